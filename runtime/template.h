@@ -1,0 +1,73 @@
+// The shape of a window template: the main window's settings and its components, as data.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace rt {
+
+enum class Kind : std::uint8_t {
+    TabControl,
+    GroupBox,
+    Button,
+    Label,
+    TransparentLabel,
+    PictureBox,
+    Timer,
+};
+
+enum class Cursor : std::uint8_t { Arrow, Hand };
+
+enum class Border : std::uint8_t { None, Single, Sunken, Shallow };
+
+enum class Align : std::uint8_t { Left, Center };
+
+// The handlers a component can have; a null pointer means the event is not handled.
+struct Events {
+    void (*click)() = nullptr;
+    void (*tick)() = nullptr;
+    void (*page_changed)() = nullptr;
+    int (*feedback)(int, int) = nullptr;
+};
+
+// A LOGFONT as the template stores it; the runtime normalises it when the font is created.
+struct FontSpec {
+    int height = 0;
+    int weight = 400;
+    std::uint8_t charset = 0;
+    std::uint8_t out_precision = 0;
+    std::uint8_t clip_precision = 0;
+    std::uint8_t quality = 0;
+    std::uint8_t pitch_and_family = 0;
+    const wchar_t* face = nullptr;
+};
+
+inline constexpr std::uint32_t kBlack = 0x000000;
+
+struct ComponentSpec {
+    Kind kind;
+    const wchar_t* name;
+    const wchar_t* parent;  // nullptr: the main window
+    int page;               // page of the parent tab control, -1 when the parent is no tab control
+    int left, top, width, height;
+    bool visible;
+    const wchar_t* text = L"";
+    Border border = Border::None;
+    Cursor cursor = Cursor::Arrow;
+    Align align = Align::Left;
+    std::uint32_t text_color = kBlack;
+    const FontSpec* font = nullptr;  // nullptr: DEFAULT_GUI_FONT
+    int interval = 0;                // timers only
+    Events events = {};
+};
+
+struct WindowSpec {
+    const wchar_t* title;
+    int width, height;  // outer size
+    const wchar_t* icon;  // resource name
+    void (*created)();
+    void (*shown)();
+    std::span<const ComponentSpec> components;
+};
+
+}  // namespace rt

@@ -1,0 +1,505 @@
+// Builds the main window and its components from the template, runs the loop, owns properties.
+#include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "runtime/internal.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+namespace detail {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+ComponentState* find(HWND hwnd) {
+    for (auto& c : state().components) {
+        if (c.hwnd == hwnd) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::ComponentState;
+using detail::state;
+
+constexpr wchar_t kMainClass[] = L"VcTrainerMain";
+constexpr wchar_t kLabelClass[] = L"VcLabel";
+constexpr wchar_t kTransparentLabelClass[] = L"VcTransparentLabel";
+constexpr wchar_t kPictureClass[] = L"VcPictureBox";
+constexpr wchar_t kTimerClass[] = L"VcTimer";
+constexpr UINT_PTR kTimerId = 1000;
+constexpr int kMaxExtent = 32627;
+
+ComponentState* component_at(Component c) {
+    auto& comps = state().components;
+    if (c.index() < 0 || c.index() >= static_cast<int>(comps.size())) return nullptr;
+    return &comps[static_cast<std::size_t>(c.index())];
+}
+
+ComponentState* named_state(const wchar_t* name) {
+    if (!name) return nullptr;
+    for (auto& c : state().components) {
+        if (std::wstring_view(c.spec->name) == name) return &c;
+    }
+    return nullptr;
+}
+
+HWND parent_hwnd(const ComponentState& c) {
+    if (!c.spec->parent) return state().main;
+    const ComponentState* p = named_state(c.spec->parent);
+    return p ? p->hwnd : nullptr;
+}
+
+bool on_shown_page(const ComponentState& c) {
+    if (c.spec->page < 0) return true;
+    const ComponentState* tab = named_state(c.spec->parent);
+    return !tab || !tab->hwnd ||
+           static_cast<int>(SendMessageW(tab->hwnd, TCM_GETCURSEL, 0, 0)) == c.spec->page;
+}
+
+// Shows the window exactly when its own flag is set and its page (if any) is the selected one.
+void apply_visibility(const ComponentState& c) {
+    if (!c.hwnd || c.spec->kind == Kind::Timer) return;
+    ShowWindow(c.hwnd, c.visible && on_shown_page(c) ? SW_SHOWNA : SW_HIDE);
+}
+
+void refresh_pages() {
+    for (const auto& c : state().components) {
+        if (c.spec->page >= 0) apply_visibility(c);
+    }
+}
+
+// A transparent label has no background of its own: what lies behind must be repainted.
+void invalidate_behind(const ComponentState& c) {
+    if (c.spec->kind != Kind::TransparentLabel) {
+        InvalidateRect(c.hwnd, nullptr, TRUE);
+        return;
+    }
+    HWND parent = GetParent(c.hwnd);
+    RECT r;
+    GetWindowRect(c.hwnd, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void arm_timer(ComponentState& c) {
+    if (c.timer_armed) KillTimer(c.hwnd, kTimerId);
+    c.timer_armed = false;
+    if (c.interval > 0) {
+        // SetTimer's result is not examined: a refused timer still counts as armed.
+        SetTimer(c.hwnd, kTimerId, static_cast<UINT>(c.interval), nullptr);
+        c.timer_armed = true;
+    }
+}
+
+// Messages a component's parent receives on behalf of its children.
+bool handle_child_notification(UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
+        ComponentState* c = detail::find(reinterpret_cast<HWND>(lparam));
+        if (c && c->spec->kind == Kind::Button && c->spec->events.click) c->spec->events.click();
+        return c != nullptr;
+    }
+    if (msg == WM_NOTIFY) {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lparam);
+        ComponentState* c = detail::find(hdr->hwndFrom);
+        if (c && c->spec->kind == Kind::TabControl && hdr->code == TCN_SELCHANGE) {
+            if (c->spec->events.page_changed) c->spec->events.page_changed();
+            refresh_pages();
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR ref) {
+    const auto* c = reinterpret_cast<const ComponentState*>(ref);
+    switch (msg) {
+        case WM_SETCURSOR:
+            if (LOWORD(lparam) == HTCLIENT && c) {
+                SetCursor(LoadCursorW(nullptr, c->spec->cursor == Cursor::Hand ? IDC_HAND
+                                                                                : IDC_ARROW));
+                return TRUE;
+            }
+            break;
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            if (handle_child_notification(msg, wparam, lparam)) return 0;
+            break;
+        default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+HFONT font_for(const ComponentSpec& spec) {
+    if (!spec.font) return state().gui_font;
+    LOGFONTW lf{};
+    lf.lfHeight = spec.font->height;
+    lf.lfWeight = spec.font->weight;
+    // Stored values are kept in the template; creation uses the runtime's normal settings.
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfOutPrecision = 0;
+    lf.lfClipPrecision = 0;
+    lf.lfQuality = PROOF_QUALITY;
+    lf.lfPitchAndFamily = 0;
+    lstrcpynW(lf.lfFaceName, spec.font->face ? spec.font->face : L"", LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
+void paint_label(HWND hwnd, const ComponentState& c, bool opaque) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    if (opaque) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : state().gui_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, c.spec->text_color);
+    UINT flags = DT_WORDBREAK;
+    if (!opaque) flags |= DT_VCENTER | DT_NOCLIP;
+    if (c.spec->align == Align::Center) flags |= DT_CENTER;
+    DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &r, flags);
+    SelectObject(dc, old);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    ComponentState* c = detail::find(hwnd);
+    if (c) {
+        switch (msg) {
+            case WM_PAINT:
+                if (c->spec->kind == Kind::Label || c->spec->kind == Kind::TransparentLabel) {
+                    paint_label(hwnd, *c, c->spec->kind == Kind::Label);
+                    return 0;
+                }
+                break;
+            case WM_ERASEBKGND:
+                if (c->spec->kind == Kind::TransparentLabel) return 1;
+                break;
+            case WM_SETFONT:
+                SetPropW(hwnd, L"VcFont", reinterpret_cast<HANDLE>(wparam));
+                return 0;
+            case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(hwnd, L"VcFont"));
+            case WM_TIMER: {
+                const LRESULT r = DefWindowProcW(hwnd, msg, wparam, lparam);
+                if (wparam == kTimerId && c->spec->events.tick) c->spec->events.tick();
+                return r;
+            }
+            case detail::kMsgFeedback:
+                if (c->spec->events.feedback) {
+                    return c->spec->events.feedback(static_cast<int>(wparam),
+                                                    static_cast<int>(lparam));
+                }
+                return 0;
+            case WM_DESTROY:
+                if (c->timer_armed) KillTimer(hwnd, kTimerId);
+                c->timer_armed = false;
+                RemovePropW(hwnd, L"VcFont");
+                break;
+            default: break;
+        }
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+        case WM_SHOWWINDOW:
+            if (wparam && state().spec->shown) state().spec->shown();
+            break;
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            if (handle_child_notification(msg, wparam, lparam)) return 0;
+            break;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: break;
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+bool register_classes(HINSTANCE inst) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = main_proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kMainClass;
+    const wchar_t* icon = state().spec->icon;
+    wc.hIcon = static_cast<HICON>(
+        LoadImageW(inst, icon, IMAGE_ICON, 32, 32, icon ? 0 : LR_SHARED));
+    wc.hIconSm = wc.hIcon;
+    if (!RegisterClassExW(&wc)) return false;
+
+    wc.hIcon = wc.hIconSm = nullptr;
+    wc.lpfnWndProc = drawn_proc;
+    wc.lpszClassName = kLabelClass;
+    if (!RegisterClassExW(&wc)) return false;
+    wc.lpszClassName = kPictureClass;
+    if (!RegisterClassExW(&wc)) return false;
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = kTransparentLabelClass;
+    if (!RegisterClassExW(&wc)) return false;
+    wc.lpszClassName = kTimerClass;
+    return RegisterClassExW(&wc) != 0;
+}
+
+bool create_component(ComponentState& c, int id, HINSTANCE inst) {
+    const ComponentSpec& s = *c.spec;
+    const wchar_t* cls = kLabelClass;
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD ex = 0;
+    switch (s.kind) {
+        case Kind::TabControl: cls = WC_TABCONTROLW; style = WS_CHILD; break;
+        case Kind::GroupBox: cls = L"BUTTON"; style |= BS_GROUPBOX | BS_LEFT; break;
+        case Kind::Button:
+            cls = L"BUTTON";
+            style |= BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE | WS_TABSTOP;
+            break;
+        case Kind::Label: cls = kLabelClass; break;
+        case Kind::TransparentLabel:
+            cls = kTransparentLabelClass;
+            ex |= WS_EX_TRANSPARENT;
+            break;
+        case Kind::PictureBox: cls = kPictureClass; break;
+        case Kind::Timer: cls = kTimerClass; break;
+    }
+    switch (s.border) {
+        case Border::Single: style |= WS_BORDER; break;
+        case Border::Sunken: ex |= WS_EX_CLIENTEDGE; break;
+        case Border::Shallow: ex |= WS_EX_STATICEDGE; break;
+        case Border::None: break;
+    }
+    const wchar_t* text = s.kind == Kind::TabControl ? L"" : s.text;
+    c.hwnd = CreateWindowExW(ex, cls, text, style, s.left, s.top, s.width, s.height,
+                             parent_hwnd(c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             inst, nullptr);
+    if (!c.hwnd) return false;
+    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(s)), FALSE);
+    SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    if (s.kind == Kind::TabControl) {
+        // The tab control's text lists its pages, one per line.
+        std::wstring_view pages(s.text);
+        int index = 0;
+        while (!pages.empty()) {
+            const auto end = pages.find(L'\n');
+            std::wstring title(pages.substr(0, end));
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = title.data();
+            SendMessageW(c.hwnd, TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
+            pages = end == std::wstring_view::npos ? std::wstring_view{} : pages.substr(end + 1);
+        }
+        SendMessageW(c.hwnd, TCM_SETCURSEL, 0, 0);
+    }
+    if (s.kind == Kind::Timer) arm_timer(c);
+    return true;
+}
+
+// Children need their parent first, but the template lists components in stacking order.
+bool create_components(HINSTANCE inst) {
+    auto& comps = state().components;
+    std::size_t created = 0;
+    bool progress = true;
+    while (created < comps.size() && progress) {
+        progress = false;
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            ComponentState& c = comps[i];
+            if (c.hwnd || !parent_hwnd(c)) continue;
+            if (!create_component(c, static_cast<int>(i) + 1, inst)) return false;
+            ++created;
+            progress = true;
+        }
+    }
+    if (created < comps.size()) return false;
+    // Among siblings the first listed lies on top.
+    for (const auto& c : comps) {
+        SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    for (const auto& c : comps) apply_visibility(c);
+    return true;
+}
+
+[[noreturn]] void load_failed() {
+    MessageBoxW(nullptr, L"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n", L"错误", MB_ICONERROR);
+    ExitProcess(static_cast<UINT>(-1));
+}
+
+}  // namespace
+
+Component Component::named(std::wstring_view name) {
+    const auto& comps = state().components;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        if (name == comps[i].spec->name) return Component(static_cast<int>(i));
+    }
+    return Component(static_cast<int>(comps.size()));
+}
+
+void initialise(const WindowSpec& spec) {
+    auto& s = state();
+    s.spec = &spec;
+    s.components.clear();
+    for (const auto& c : spec.components) {
+        ComponentState st;
+        st.spec = &c;
+        st.visible = c.visible;
+        st.caption = c.kind == Kind::TabControl ? L"" : c.text;
+        st.interval = c.interval > 0 ? c.interval : 0;
+        s.components.push_back(std::move(st));
+    }
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&icc);
+    s.gui_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void set_exit_routine(void (*routine)()) { state().exit_routine = routine; }
+
+int run() {
+    auto& s = state();
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    if (!register_classes(inst)) load_failed();
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - s.spec->width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - s.spec->height) / 2;
+    s.main = CreateWindowExW(0, kMainClass, s.spec->title,
+                             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
+                             s.spec->width, s.spec->height, nullptr, nullptr, inst, nullptr);
+    if (!s.main) load_failed();
+    SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.gui_font), FALSE);
+    if (!create_components(inst)) {
+        DestroyWindow(s.main);
+        load_failed();
+    }
+    if (s.spec->created) s.spec->created();
+    ShowWindow(s.main, SW_SHOW);
+    UpdateWindow(s.main);
+
+    MSG msg;
+    int code = 0;
+    while (true) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            code = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (got < 0) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (s.exit_routine) s.exit_routine();
+    return code;
+}
+
+WindowHandle get_window_handle(Component c) {
+    if (c.is_main()) return reinterpret_cast<WindowHandle>(state().main);
+    const ComponentState* st = component_at(c);
+    return st ? reinterpret_cast<WindowHandle>(st->hwnd) : 0;
+}
+
+std::wstring caption(Component c) {
+    if (c.is_main()) {
+        wchar_t buf[256] = {};
+        GetWindowTextW(state().main, buf, 256);
+        return buf;
+    }
+    const ComponentState* st = component_at(c);
+    return st ? st->caption : std::wstring();
+}
+
+void set_caption(Component c, std::wstring_view text) {
+    if (c.is_main()) {
+        SetWindowTextW(state().main, std::wstring(text).c_str());
+        return;
+    }
+    ComponentState* st = component_at(c);
+    if (!st) return;
+    st->caption.assign(text);
+    if (st->hwnd) {
+        SetWindowTextW(st->hwnd, st->caption.c_str());
+        invalidate_behind(*st);
+    }
+}
+
+bool visible(Component c) {
+    if (c.is_main()) return IsWindowVisible(state().main) != FALSE;
+    const ComponentState* st = component_at(c);
+    return st && st->visible;
+}
+
+void set_visible(Component c, bool v) {
+    if (c.is_main()) {
+        ShowWindow(state().main, v ? SW_SHOW : SW_HIDE);
+        return;
+    }
+    ComponentState* st = component_at(c);
+    if (!st) return;
+    st->visible = v;
+    apply_visibility(*st);
+}
+
+bool disabled(Component c) {
+    if (c.is_main()) return !IsWindowEnabled(state().main);
+    const ComponentState* st = component_at(c);
+    return st && st->disabled;
+}
+
+void set_disabled(Component c, bool d) {
+    HWND h = reinterpret_cast<HWND>(get_window_handle(c));
+    if (ComponentState* st = component_at(c)) st->disabled = d;
+    if (h) EnableWindow(h, !d);
+}
+
+namespace {
+SIZE outer_size(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+void resize(Component c, int w, int h_or_keep, bool set_width) {
+    HWND h = reinterpret_cast<HWND>(get_window_handle(c));
+    if (!h) return;
+    const SIZE sz = outer_size(h);
+    const int v = std::clamp(set_width ? w : h_or_keep, 0, kMaxExtent);
+    SetWindowPos(h, nullptr, 0, 0, set_width ? v : sz.cx, set_width ? sz.cy : v,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+}  // namespace
+
+int width(Component c) { return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cx; }
+int height(Component c) { return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cy; }
+void set_width(Component c, int w) { resize(c, w, 0, true); }
+void set_height(Component c, int h) { resize(c, 0, h, false); }
+
+int current_page(Component c) {
+    const ComponentState* st = component_at(c);
+    if (!st || !st->hwnd || st->spec->kind != Kind::TabControl) return -1;
+    return static_cast<int>(SendMessageW(st->hwnd, TCM_GETCURSEL, 0, 0));
+}
+
+int interval(Component c) {
+    const ComponentState* st = component_at(c);
+    return st ? st->interval : 0;
+}
+
+void set_interval(Component c, int ms) {
+    ComponentState* st = component_at(c);
+    if (!st || st->spec->kind != Kind::Timer) return;
+    if (ms < 0) ms = 0;
+    // An unchanged value keeps the running timer and its phase.
+    if (ms == st->interval) return;
+    st->interval = ms;
+    if (st->hwnd) arm_timer(*st);
+}
+
+}  // namespace rt

@@ -1,0 +1,224 @@
+// Helpers for end-to-end tests: start the real programs, press keys, read the stand-in's log.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+std::wstring build_dir() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+Process::Process(const std::wstring& exe, const std::wstring& args) {
+    std::wstring cmd = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &info_)) {
+        ADD_FAILURE() << "cannot start program, error " << GetLastError();
+    }
+}
+
+Process::~Process() {
+    if (!info_.hProcess) return;
+    if (running()) {
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+bool Process::running() const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::wait(std::chrono::milliseconds timeout) {
+    if (!info_.hProcess) return STILL_ACTIVE;
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+        return STILL_ACTIVE;
+    }
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+namespace {
+
+struct Search {
+    DWORD pid;
+    std::wstring_view title;
+    std::wstring_view cls;
+    bool visible_only;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid) return TRUE;
+    if (s->visible_only && !IsWindowVisible(hwnd)) return TRUE;
+    wchar_t buf[256] = {};
+    if (!s->title.empty()) {
+        GetWindowTextW(hwnd, buf, 256);
+        if (s->title != buf) return TRUE;
+    }
+    if (!s->cls.empty()) {
+        GetClassNameW(hwnd, buf, 256);
+        if (s->cls != buf) return TRUE;
+    }
+    s->found.push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+HWND Process::window(std::wstring_view title, std::chrono::milliseconds timeout) const {
+    HWND hwnd = nullptr;
+    wait_until(
+        [&] {
+            Search s{pid(), title, {}, true, {}};
+            EnumWindows(collect, reinterpret_cast<LPARAM>(&s));
+            if (!s.found.empty()) hwnd = s.found.front();
+            return hwnd != nullptr || !running();
+        },
+        timeout);
+    return hwnd;
+}
+
+std::vector<HWND> Process::windows_of_class(std::wstring_view cls) const {
+    Search s{pid(), {}, cls, false, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::unique_ptr<Process> start_trainer() {
+    auto p = std::make_unique<Process>(build_dir() + L"vctrainer.exe", L"");
+    EXPECT_NE(p->window(kTrainerTitle), nullptr) << "the trainer's window did not appear";
+    return p;
+}
+
+StandinGame::StandinGame() {
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring tag =
+        std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    log_ = std::wstring(temp) + L"standin-" + tag + L".log";
+    const std::wstring title = L"Standin game " + tag;
+    process_ = std::make_unique<Process>(build_dir() + L"standin_game.exe",
+                                         L"\"" + log_ + L"\" \"" + title + L"\"");
+    hwnd_ = process_->window(title);
+    EXPECT_NE(hwnd_, nullptr) << "the stand-in game's window did not appear";
+    focus();
+}
+
+void StandinGame::focus() const {
+    SetForegroundWindow(hwnd_);
+    EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == hwnd_; }, 5s))
+        << "the stand-in game did not get the focus";
+}
+
+std::vector<KeyEvent> StandinGame::events() const {
+    std::vector<KeyEvent> out;
+    HANDLE f = CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return out;
+    std::string text;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    CloseHandle(f);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned vk = 0;
+        char dir[8] = {};
+        int ctrl = 0, shift = 0, alt = 0;
+        unsigned long long extra = 0;
+        if (std::sscanf(line.c_str(), "%x %7s ctrl=%d shift=%d alt=%d extra=%llx", &vk, dir, &ctrl,
+                        &shift, &alt, &extra) == 6) {
+            out.push_back({static_cast<int>(vk), std::string(dir) == "up", ctrl != 0, shift != 0,
+                           alt != 0, extra});
+        }
+    }
+    return out;
+}
+
+std::vector<KeyEvent> StandinGame::trainer_events() const {
+    std::vector<KeyEvent> out;
+    for (const auto& e : events()) {
+        if (e.extra != kTestMark) out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<KeyEvent> StandinGame::wait_for_trainer_events(std::size_t n,
+                                                           std::chrono::milliseconds timeout) const {
+    std::vector<KeyEvent> got;
+    wait_until(
+        [&] {
+            got = trainer_events();
+            return got.size() >= n;
+        },
+        timeout);
+    return got;
+}
+
+namespace {
+void send_key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.ki.dwExtraInfo = kTestMark;
+    SendInput(1, &in, sizeof in);
+}
+}  // namespace
+
+void key_down(WORD vk) { send_key(vk, false); }
+void key_up(WORD vk) { send_key(vk, true); }
+
+void chord(std::initializer_list<WORD> modifiers, WORD vk) {
+    for (WORD m : modifiers) key_down(m);
+    key_down(vk);
+    key_up(vk);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) key_up(*it);
+}
+
+std::vector<std::pair<int, bool>> expected_events(std::string_view letters) {
+    std::vector<std::pair<int, bool>> out;
+    for (char c : letters) {
+        out.emplace_back(static_cast<unsigned char>(c), false);
+        out.emplace_back(static_cast<unsigned char>(c), true);
+    }
+    return out;
+}
+
+std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events) {
+    std::vector<std::pair<int, bool>> out;
+    for (const auto& e : events) out.emplace_back(e.vk, e.up);
+    return out;
+}
+
+}  // namespace e2e

@@ -1,0 +1,86 @@
+// Helpers for end-to-end tests: start the real programs, press keys, read the stand-in's log.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+inline constexpr wchar_t kTrainerTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
+// dwExtraInfo of every key the tests inject; the trainer's own keys carry 0.
+inline constexpr ULONG_PTR kTestMark = 0x7E57;
+
+// Folder of the running test program; the programs under test are built beside it.
+std::wstring build_dir();
+
+// A program this test started; ended (only this one) when the object goes.
+class Process {
+public:
+    Process(const std::wstring& exe, const std::wstring& args);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    DWORD pid() const { return info_.dwProcessId; }
+    bool running() const;
+    // The exit code, or STILL_ACTIVE if it does not end in time.
+    DWORD wait(std::chrono::milliseconds timeout);
+    // The process's visible top-level window with this title, waiting for it to appear.
+    HWND window(std::wstring_view title, std::chrono::milliseconds timeout = 20s) const;
+    // Top-level windows of the process with this class name (e.g. "#32770", a message box).
+    std::vector<HWND> windows_of_class(std::wstring_view cls) const;
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+std::unique_ptr<Process> start_trainer();
+
+struct KeyEvent {
+    int vk;
+    bool up;
+    bool ctrl, shift, alt;
+    unsigned long long extra;
+};
+
+// The stand-in game window, started with a unique title and given the focus.
+class StandinGame {
+public:
+    StandinGame();
+    HWND hwnd() const { return hwnd_; }
+    std::vector<KeyEvent> events() const;
+    // Events not injected by the test itself, i.e. synthesised by the trainer.
+    std::vector<KeyEvent> trainer_events() const;
+    // Waits until the trainer has sent at least n events (or the timeout passes).
+    std::vector<KeyEvent> wait_for_trainer_events(std::size_t n,
+                                                  std::chrono::milliseconds timeout = 10s) const;
+    void focus() const;
+
+private:
+    std::wstring log_;
+    std::unique_ptr<Process> process_;
+    HWND hwnd_ = nullptr;
+};
+
+// Presses (down) or releases (up) keys as a user would, marked with kTestMark.
+void key_down(WORD vk);
+void key_up(WORD vk);
+// Holds the modifiers, taps the key, releases the modifiers in reverse order.
+void chord(std::initializer_list<WORD> modifiers, WORD vk);
+
+// The letters of a sequence as the events a stream must hold: down then up per letter.
+std::vector<std::pair<int, bool>> expected_events(std::string_view letters);
+std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events);
+
+// Polls cond every 20 ms until it holds or the timeout passes.
+bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout);
+
+}  // namespace e2e

@@ -1,0 +1,59 @@
+// A recording stand-in for the runtime's OS edge, for tests of the system's logic on Linux.
+#include "fake_runtime.h"
+
+namespace fake {
+
+namespace {
+Runtime g_runtime;
+std::vector<std::wstring> g_names;
+
+int index_of(const std::wstring& name) {
+    for (std::size_t i = 0; i < g_names.size(); ++i) {
+        if (g_names[i] == name) return static_cast<int>(i);
+    }
+    g_names.push_back(name);
+    return static_cast<int>(g_names.size()) - 1;
+}
+
+const std::wstring& name_of(rt::Component c) { return g_names.at(static_cast<std::size_t>(c.index())); }
+}  // namespace
+
+Runtime& runtime() { return g_runtime; }
+void reset() { g_runtime = Runtime{}; }
+
+rt::WindowHandle handle_of(const std::wstring& name) { return 0x2000 + index_of(name); }
+
+}  // namespace fake
+
+namespace rt {
+
+Component Component::named(std::wstring_view name) {
+    return Component(fake::index_of(std::wstring(name)));
+}
+
+WindowHandle get_window_handle(Component c) {
+    return c.is_main() ? fake::kMainHandle : fake::handle_of(fake::name_of(c));
+}
+
+int register_hotkey(WindowHandle owner, WindowHandle receiver, int modifier_code, int vk) {
+    auto& r = fake::runtime();
+    r.registrations.push_back({owner, receiver, modifier_code, vk});
+    if (r.hotkey_results.empty()) return 0;
+    const int id = r.hotkey_results.front();
+    r.hotkey_results.pop_front();
+    return id;
+}
+
+void simulate_key(int first, int second, int third) {
+    for_each_key_event(first, second, third,
+                       [](KeyEvent e) { fake::runtime().keys.push_back(e); });
+}
+
+int interval(Component c) { return fake::runtime().intervals[fake::name_of(c)]; }
+
+void set_interval(Component c, int ms) {
+    fake::runtime().intervals[fake::name_of(c)] = ms;
+    fake::runtime().interval_writes.push_back(fake::name_of(c));
+}
+
+}  // namespace rt

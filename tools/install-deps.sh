@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages the build and the Wine tests need, only when one is missing.
+set -eu
+
+PACKAGES="cmake make g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest \
+libgtest-dev wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei x11-utils python3 procps"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages and not root: run as root or install them by hand." >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq $missing >/dev/null
+fi

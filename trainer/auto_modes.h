@@ -1,0 +1,11 @@
+// Auto modes: Shift+X and Shift+C switch timers that repeat the health and wanted-clearing cheats.
+#pragma once
+
+namespace trainer {
+
+void toggle_auto_health();
+void toggle_auto_clear_wanted();
+void auto_health_tick();
+void auto_clear_wanted_tick();
+
+}  // namespace trainer

@@ -1,0 +1,151 @@
+// The main window's template: its settings, its nineteen components and their texts.
+#include "ui/main_window.h"
+
+#include <array>
+
+#include "app/events.h"
+#include "patcher/patch.h"
+#include "trainer/auto_modes.h"
+#include "trainer/hotkeys.h"
+#include "ui/pages.h"
+
+namespace ui {
+
+#define UNDERSCORES L"__________________________________________________"
+
+// Lines 3 to 15 are the hotkey slots' help lines, in slot order (a test holds them together).
+const wchar_t kHelpText[] =
+    L"热键与功能说明：\r\n" UNDERSCORES L"\r\n"
+    L"Ctrl + F1    补满血量\r\n"
+    L"Ctrl + F2    人物加速\r\n"
+    L"Ctrl + F3    天气超好\r\n"
+    L"Ctrl + F4    清空所有星星\r\n"
+    L"Ctrl + F5    增加两个星星\r\n"
+    L"Ctrl + F6    附近车辆爆炸\r\n"
+    L"Ctrl + F7    四轮汽车下水\r\n"
+    L"Ctrl + F8    购买变态武器\r\n"
+    L"Ctrl + F9    购买坦克飞机(参见 坦克VS飞机 分组)\r\n"
+    L"Ctrl + F10   购买豪华轿车\r\n"
+    L"Shift + X    开/关   抗打模式：每0.3秒加一次血量\r\n"
+    L"Shift + C    开/关   屠杀模式：每0.5秒清一次星星\r\n"
+    L"Shift + Z    播放外挂功能的语音提示\r\n" UNDERSCORES L"\r\n"
+    L"\r\n"
+    L"作者：Kestad    QQ：00000000    版本：罪恶都市";
+
+const wchar_t kInstructionsText[] =
+    L"点击 \"变为飞机\" 将坦克改为飞机.\r\n"
+    L"点击 \"变回坦克\" 将飞机改回坦克.\r\n"
+    L"\r\n"
+    L"(如果不进行修改则默认为坦克)\r\n"
+    L"\r\n"
+    L"PS：程序将会自动搜索游戏目录并修改.";
+
+const wchar_t kAboutText[] =
+    L"作者信息：\r\n" UNDERSCORES L"\r\n"
+    L"\r\n"
+    L"作者：Kestad\r\n"
+    L"\r\n"
+    L"制作：Kestad 工作室\r\n"
+    L"\r\n"
+    L"QQ：00000000（示例号码）\r\n"
+    L"\r\n"
+    L"支持游戏：罪恶都市\r\n" UNDERSCORES L"\r\n";
+
+#undef UNDERSCORES
+
+namespace {
+
+using rt::Align;
+using rt::Border;
+using rt::ComponentSpec;
+using rt::Cursor;
+using rt::Kind;
+
+constexpr rt::FontSpec kCalligraphyFont = {
+    .height = -56,
+    .weight = 400,
+    .charset = 134,  // GB2312_CHARSET
+    .out_precision = 3,
+    .clip_precision = 2,
+    .quality = 1,
+    .pitch_and_family = 2,
+    .face = L"草檀斋Calimor字体",
+};
+
+constexpr wchar_t kGroup4[] = L"分组框4";
+constexpr wchar_t kGroup3[] = L"分组框3";
+constexpr wchar_t kGroup1[] = L"分组框1";
+constexpr wchar_t kTabs[] = L"选择夹1";
+
+// Template order is stacking order among siblings: the first listed lies on top.
+const std::array<ComponentSpec, 19> kComponents = {{
+    {.kind = Kind::Button, .name = L"按钮2", .parent = kGroup4, .page = -1,
+     .left = 256, .top = 200, .width = 64, .height = 32, .visible = true, .text = L"变回坦克",
+     .cursor = Cursor::Hand, .events = {.click = patcher::on_tank_clicked}},
+    {.kind = Kind::GroupBox, .name = kGroup4, .parent = kTabs, .page = 3,
+     .left = 16, .top = 24, .width = 336, .height = 248, .visible = true, .text = L"坦克VS飞机"},
+    {.kind = Kind::TransparentLabel, .name = L"透明标签4", .parent = kGroup4, .page = -1,
+     .left = 8, .top = 104, .width = 304, .height = 24, .visible = true},
+    {.kind = Kind::Label, .name = L"标签3", .parent = kGroup4, .page = -1,
+     .left = 48, .top = 216, .width = 32, .height = 24, .visible = false,
+     .border = Border::Sunken},
+    {.kind = Kind::Label, .name = L"标签2", .parent = kGroup4, .page = -1,
+     .left = 8, .top = 216, .width = 32, .height = 24, .visible = false,
+     .border = Border::Sunken},
+    {.kind = Kind::Label, .name = L"标签1", .parent = kGroup4, .page = -1,
+     .left = 8, .top = 136, .width = 320, .height = 24, .visible = true,
+     .border = Border::Shallow},
+    {.kind = Kind::Timer, .name = L"时钟2", .parent = kGroup4, .page = -1,
+     .left = 280, .top = 16, .width = 26, .height = 26, .visible = false,
+     .events = {.tick = trainer::auto_clear_wanted_tick}},
+    {.kind = Kind::Button, .name = L"按钮3", .parent = kGroup4, .page = -1,
+     .left = 256, .top = 160, .width = 64, .height = 32, .visible = true, .text = L"变为飞机",
+     .cursor = Cursor::Hand, .events = {.click = patcher::on_plane_clicked}},
+    {.kind = Kind::TransparentLabel, .name = L"透明标签3", .parent = kGroup4, .page = -1,
+     .left = 8, .top = 24, .width = 304, .height = 80, .visible = true,
+     .text = kInstructionsText},
+    {.kind = Kind::TabControl, .name = kTabs, .parent = nullptr, .page = -1,
+     .left = 0, .top = 0, .width = 368, .height = 288, .visible = true,
+     .text = L"游戏外挂\n效果预览\n相关链接\n坦克VS飞机",
+     .events = {.page_changed = show_preview}},
+    {.kind = Kind::PictureBox, .name = L"图片框1", .parent = kTabs, .page = 1,
+     .left = 16, .top = 24, .width = 336, .height = 248, .visible = true,
+     .border = Border::Single, .cursor = Cursor::Hand},
+    {.kind = Kind::Button, .name = L"按钮1", .parent = kGroup3, .page = -1,
+     .left = 240, .top = 80, .width = 80, .height = 32, .visible = true, .text = L"为人民服务",
+     .events = {.click = toggle_calligraphy}},
+    {.kind = Kind::TransparentLabel, .name = L"为人民服务", .parent = kGroup3, .page = -1,
+     .left = 21, .top = 166, .width = 288, .height = 69, .visible = false,
+     .text = L"为人民服务", .cursor = Cursor::Hand, .align = Align::Center,
+     .text_color = 0x00FF00, .font = &kCalligraphyFont},
+    {.kind = Kind::TransparentLabel, .name = L"透明标签2", .parent = kGroup3, .page = -1,
+     .left = 16, .top = 16, .width = 304, .height = 152, .visible = true, .text = kAboutText},
+    {.kind = Kind::GroupBox, .name = kGroup3, .parent = kTabs, .page = 2,
+     .left = 16, .top = 24, .width = 336, .height = 248, .visible = true,
+     .text = L"罪恶都市 - 相关链接"},
+    {.kind = Kind::GroupBox, .name = kGroup1, .parent = kTabs, .page = 0,
+     .left = 16, .top = 24, .width = 336, .height = 248, .visible = true,
+     .text = L"罪恶都市 - 外挂功能"},
+    {.kind = Kind::Label, .name = L"标签", .parent = nullptr, .page = -1,
+     .left = 216, .top = 168, .width = 80, .height = 24, .visible = false,
+     .events = {.feedback = trainer::dispatch_hotkey}},
+    {.kind = Kind::Timer, .name = L"时钟1", .parent = nullptr, .page = -1,
+     .left = 280, .top = 136, .width = 32, .height = 24, .visible = false,
+     .events = {.tick = trainer::auto_health_tick}},
+    {.kind = Kind::TransparentLabel, .name = L"透明标签1", .parent = kGroup1, .page = -1,
+     .left = 16, .top = 16, .width = 336, .height = 224, .visible = true, .text = kHelpText},
+}};
+
+}  // namespace
+
+const rt::WindowSpec kMainWindow = {
+    .title = L"Kestad 侠盗车手罪恶都市外挂",
+    .width = 373,
+    .height = 331,
+    .icon = L"DEFAULT_ICON",
+    .created = app::on_main_window_created,
+    .shown = nullptr,
+    .components = kComponents,
+};
+
+}  // namespace ui
