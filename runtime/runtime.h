@@ -14,7 +14,7 @@ using WindowHandle = std::intptr_t;
 
 // The main window or one of its components, addressed by its template name.
 class Component {
-public:
+  public:
     static Component main_window() { return Component(kMain); }
     // An unknown name gives a component whose window handle is 0.
     static Component named(std::wstring_view name);
@@ -22,7 +22,7 @@ public:
     int index() const { return index_; }
     bool is_main() const { return index_ == kMain; }
 
-private:
+  private:
     static constexpr int kMain = -1;
     explicit Component(int index) : index_(index) {}
     int index_;
@@ -35,6 +35,9 @@ void set_exit_routine(void (*routine)());
 int run();
 
 WindowHandle get_window_handle(Component c);
+// Size of the window's client rectangle.
+int get_client_width(Component c);
+int get_client_height(Component c);
 
 // Global hotkeys. Ids are 33000 + a process-wide sequence number that advances on every call;
 // 0 means the registration failed. WM_HOTKEY of the owner reaches the receiver label's feedback

@@ -72,9 +72,19 @@ void apply_visibility(const ComponentState& c) {
     ShowWindow(c.hwnd, c.visible && on_shown_page(c) ? SW_SHOWNA : SW_HIDE);
 }
 
+// Hides the old page before showing the new one, then repaints the whole tab control: the
+// group boxes and see-through labels of a page do not paint their own background.
 void refresh_pages() {
-    for (const auto& c : state().components) {
-        if (c.spec->page >= 0) apply_visibility(c);
+    const ComponentState* tab = nullptr;
+    for (bool showing : {false, true}) {
+        for (const auto& c : state().components) {
+            if (c.spec->page < 0 || !c.hwnd || c.spec->kind == Kind::Timer) continue;
+            if ((c.visible && on_shown_page(c)) == showing) apply_visibility(c);
+            if (!tab) tab = named_state(c.spec->parent);
+        }
+    }
+    if (tab && tab->hwnd) {
+        RedrawWindow(tab->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
 }
 
@@ -126,8 +136,8 @@ LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
     switch (msg) {
         case WM_SETCURSOR:
             if (LOWORD(lparam) == HTCLIENT && c) {
-                SetCursor(LoadCursorW(nullptr, c->spec->cursor == Cursor::Hand ? IDC_HAND
-                                                                                : IDC_ARROW));
+                SetCursor(
+                    LoadCursorW(nullptr, c->spec->cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
                 return TRUE;
             }
             break;
@@ -186,9 +196,7 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             case WM_ERASEBKGND:
                 if (c->spec->kind == Kind::TransparentLabel) return 1;
                 break;
-            case WM_SETFONT:
-                SetPropW(hwnd, L"VcFont", reinterpret_cast<HANDLE>(wparam));
-                return 0;
+            case WM_SETFONT: SetPropW(hwnd, L"VcFont", reinterpret_cast<HANDLE>(wparam)); return 0;
             case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(hwnd, L"VcFont"));
             case WM_TIMER: {
                 const LRESULT r = DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -236,8 +244,7 @@ bool register_classes(HINSTANCE inst) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kMainClass;
     const wchar_t* icon = state().spec->icon;
-    wc.hIcon = static_cast<HICON>(
-        LoadImageW(inst, icon, IMAGE_ICON, 32, 32, icon ? 0 : LR_SHARED));
+    wc.hIcon = static_cast<HICON>(LoadImageW(inst, icon, IMAGE_ICON, 32, 32, icon ? 0 : LR_SHARED));
     wc.hIconSm = wc.hIcon;
     if (!RegisterClassExW(&wc)) return false;
 
@@ -260,8 +267,14 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD ex = 0;
     switch (s.kind) {
-        case Kind::TabControl: cls = WC_TABCONTROLW; style = WS_CHILD; break;
-        case Kind::GroupBox: cls = L"BUTTON"; style |= BS_GROUPBOX | BS_LEFT; break;
+        case Kind::TabControl:
+            cls = WC_TABCONTROLW;
+            style = WS_CHILD;
+            break;
+        case Kind::GroupBox:
+            cls = L"BUTTON";
+            style |= BS_GROUPBOX | BS_LEFT;
+            break;
         case Kind::Button:
             cls = L"BUTTON";
             style |= BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE | WS_TABSTOP;
@@ -281,9 +294,8 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
         case Border::None: break;
     }
     const wchar_t* text = s.kind == Kind::TabControl ? L"" : s.text;
-    c.hwnd = CreateWindowExW(ex, cls, text, style, s.left, s.top, s.width, s.height,
-                             parent_hwnd(c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             inst, nullptr);
+    c.hwnd = CreateWindowExW(ex, cls, text, style, s.left, s.top, s.width, s.height, parent_hwnd(c),
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
     if (!c.hwnd) return false;
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(s)), FALSE);
     SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
@@ -331,7 +343,8 @@ bool create_components(HINSTANCE inst) {
 }
 
 [[noreturn]] void load_failed() {
-    MessageBoxW(nullptr, L"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n", L"错误", MB_ICONERROR);
+    MessageBoxW(nullptr, L"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n", L"错误",
+                MB_ICONERROR);
     ExitProcess(static_cast<UINT>(-1));
 }
 
@@ -364,7 +377,9 @@ void initialise(const WindowSpec& spec) {
     s.gui_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void set_exit_routine(void (*routine)()) { state().exit_routine = routine; }
+void set_exit_routine(void (*routine)()) {
+    state().exit_routine = routine;
+}
 
 int run() {
     auto& s = state();
@@ -405,6 +420,18 @@ WindowHandle get_window_handle(Component c) {
     if (c.is_main()) return reinterpret_cast<WindowHandle>(state().main);
     const ComponentState* st = component_at(c);
     return st ? reinterpret_cast<WindowHandle>(st->hwnd) : 0;
+}
+
+int get_client_width(Component c) {
+    RECT r{};
+    GetClientRect(reinterpret_cast<HWND>(get_window_handle(c)), &r);
+    return r.right - r.left;
+}
+
+int get_client_height(Component c) {
+    RECT r{};
+    GetClientRect(reinterpret_cast<HWND>(get_window_handle(c)), &r);
+    return r.bottom - r.top;
 }
 
 std::wstring caption(Component c) {
@@ -476,10 +503,18 @@ void resize(Component c, int w, int h_or_keep, bool set_width) {
 }
 }  // namespace
 
-int width(Component c) { return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cx; }
-int height(Component c) { return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cy; }
-void set_width(Component c, int w) { resize(c, w, 0, true); }
-void set_height(Component c, int h) { resize(c, 0, h, false); }
+int width(Component c) {
+    return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cx;
+}
+int height(Component c) {
+    return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cy;
+}
+void set_width(Component c, int w) {
+    resize(c, w, 0, true);
+}
+void set_height(Component c, int h) {
+    resize(c, 0, h, false);
+}
 
 int current_page(Component c) {
     const ComponentState* st = component_at(c);

@@ -172,8 +172,8 @@ std::vector<KeyEvent> StandinGame::trainer_events() const {
     return out;
 }
 
-std::vector<KeyEvent> StandinGame::wait_for_trainer_events(std::size_t n,
-                                                           std::chrono::milliseconds timeout) const {
+std::vector<KeyEvent> StandinGame::wait_for_trainer_events(
+    std::size_t n, std::chrono::milliseconds timeout) const {
     std::vector<KeyEvent> got;
     wait_until(
         [&] {
@@ -196,8 +196,12 @@ void send_key(WORD vk, bool up) {
 }
 }  // namespace
 
-void key_down(WORD vk) { send_key(vk, false); }
-void key_up(WORD vk) { send_key(vk, true); }
+void key_down(WORD vk) {
+    send_key(vk, false);
+}
+void key_up(WORD vk) {
+    send_key(vk, true);
+}
 
 void chord(std::initializer_list<WORD> modifiers, WORD vk) {
     for (WORD m : modifiers) key_down(m);
@@ -218,6 +222,129 @@ std::vector<std::pair<int, bool>> expected_events(std::string_view letters) {
 std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events) {
     std::vector<std::pair<int, bool>> out;
     for (const auto& e : events) out.emplace_back(e.vk, e.up);
+    return out;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+namespace {
+BOOL CALLBACK find_id(HWND hwnd, LPARAM lp) {
+    auto* want = reinterpret_cast<std::pair<int, HWND>*>(lp);
+    if (GetDlgCtrlID(hwnd) == want->first) {
+        want->second = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Memory in another process, for control messages that carry pointers.
+class RemoteBuffer {
+  public:
+    RemoteBuffer(HWND owner, std::size_t size) : size_(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(owner, &pid);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) {
+            address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+        }
+    }
+    ~RemoteBuffer() {
+        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    void* address() const { return address_; }
+    void write(const void* data, std::size_t n, std::size_t offset = 0) {
+        WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, n, nullptr);
+    }
+    void read(void* data, std::size_t n, std::size_t offset = 0) const {
+        ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, n, nullptr);
+    }
+
+  private:
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+    std::size_t size_;
+};
+
+void mouse(DWORD flags, POINT screen) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>(screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+    in.mi.dy = static_cast<LONG>(screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+    in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    in.mi.dwExtraInfo = kTestMark;
+    SendInput(1, &in, sizeof in);
+}
+}  // namespace
+
+HWND component(HWND main, int id) {
+    std::pair<int, HWND> want{id, nullptr};
+    EnumChildWindows(main, find_id, reinterpret_cast<LPARAM>(&want));
+    return want.second;
+}
+
+std::wstring text_of(HWND hwnd) {
+    wchar_t buf[2048] = {};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                        5000, &result);
+    return buf;
+}
+
+RECT rect_in_parent(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+RECT tab_item_rect(HWND tab, int index) {
+    RemoteBuffer buf(tab, sizeof(RECT));
+    RECT r{};
+    SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(buf.address()));
+    buf.read(&r, sizeof r);
+    return r;
+}
+
+std::wstring tab_item_text(HWND tab, int index) {
+    constexpr std::size_t kChars = 128;
+    RemoteBuffer buf(tab, sizeof(TCITEMW) + kChars * sizeof(wchar_t));
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(buf.address()) + sizeof(TCITEMW));
+    item.cchTextMax = kChars;
+    buf.write(&item, sizeof item);
+    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(buf.address()));
+    wchar_t text[kChars] = {};
+    buf.read(text, sizeof text, sizeof(TCITEMW));
+    text[kChars - 1] = 0;
+    return text;
+}
+
+int tab_count(HWND tab) {
+    return static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+}
+
+void click(HWND hwnd, POINT p) {
+    ClientToScreen(hwnd, &p);
+    mouse(0, p);
+    mouse(MOUSEEVENTF_LEFTDOWN, p);
+    mouse(MOUSEEVENTF_LEFTUP, p);
+}
+
+void click_tab(HWND tab, int index) {
+    const RECT r = tab_item_rect(tab, index);
+    click(tab, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+std::vector<HWND> children_top_first(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
     return out;
 }
 

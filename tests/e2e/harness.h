@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
 
 #include <chrono>
 #include <functional>
@@ -23,7 +25,7 @@ std::wstring build_dir();
 
 // A program this test started; ended (only this one) when the object goes.
 class Process {
-public:
+  public:
     Process(const std::wstring& exe, const std::wstring& args);
     ~Process();
     Process(const Process&) = delete;
@@ -38,7 +40,7 @@ public:
     // Top-level windows of the process with this class name (e.g. "#32770", a message box).
     std::vector<HWND> windows_of_class(std::wstring_view cls) const;
 
-private:
+  private:
     PROCESS_INFORMATION info_{};
 };
 
@@ -53,7 +55,7 @@ struct KeyEvent {
 
 // The stand-in game window, started with a unique title and given the focus.
 class StandinGame {
-public:
+  public:
     StandinGame();
     HWND hwnd() const { return hwnd_; }
     std::vector<KeyEvent> events() const;
@@ -64,7 +66,7 @@ public:
                                                   std::chrono::milliseconds timeout = 10s) const;
     void focus() const;
 
-private:
+  private:
     std::wstring log_;
     std::unique_ptr<Process> process_;
     HWND hwnd_ = nullptr;
@@ -82,5 +84,24 @@ std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events);
 
 // Polls cond every 20 ms until it holds or the timeout passes.
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout);
+
+}  // namespace e2e
+
+namespace e2e {
+
+// A component of another process's window by its control id (its template position).
+HWND component(HWND main, int id);
+std::wstring text_of(HWND hwnd);
+// Outer rectangle relative to the parent's client area.
+RECT rect_in_parent(HWND hwnd);
+// Tab control queries, made through memory in the tab control's own process.
+RECT tab_item_rect(HWND tab, int index);
+std::wstring tab_item_text(HWND tab, int index);
+int tab_count(HWND tab);
+// A left click at a point of a window's client area, as a user would make it.
+void click(HWND hwnd, POINT client_point);
+void click_tab(HWND tab, int index);
+// The window's children, top of the stacking order first.
+std::vector<HWND> children_top_first(HWND parent);
 
 }  // namespace e2e
