@@ -1,7 +1,9 @@
 // The component runtime's API: the only door from the system's code to windows and the OS.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,5 +63,13 @@ void set_height(Component c, int height);
 int current_page(Component c);
 int interval(Component c);
 void set_interval(Component c, int milliseconds);
+
+// Files. write_file creates or truncates the file (no sharing) and writes every byte; false on an
+// empty path or any failure. remove_file deletes it.
+bool write_file(std::wstring_view path, std::span<const std::byte> bytes);
+bool remove_file(std::wstring_view path);
+
+// The bytes of an RCDATA resource of the exe (empty when missing); valid for the process's life.
+std::span<const std::byte> resource_bytes(const wchar_t* name);
 
 }  // namespace rt
