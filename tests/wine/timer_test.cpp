@@ -1,0 +1,144 @@
+// The runtime's timer component under Wine: the interval write rule, seen through real ticks.
+// The tests run inside the window's creation event, on the GUI thread that owns the timers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <climits>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace {
+
+std::vector<DWORD> g_ticks;
+void on_tick() {
+    g_ticks.push_back(GetTickCount());
+}
+
+const rt::ComponentSpec kComponents[] = {
+    {.kind = rt::Kind::Timer,
+     .name = L"timer",
+     .parent = nullptr,
+     .page = -1,
+     .left = 0,
+     .top = 0,
+     .width = 32,
+     .height = 32,
+     .visible = false,
+     .events = {.tick = on_tick}},
+};
+
+int g_result = 1;
+void run_tests();
+
+const rt::WindowSpec kWindow = {
+    .title = L"timer test",
+    .width = 200,
+    .height = 100,
+    .icon = nullptr,
+    .created = run_tests,
+    .shown = nullptr,
+    .components = kComponents,
+};
+
+rt::Component timer() {
+    return rt::Component::named(L"timer");
+}
+
+// Dispatches messages for the given time, as the message loop would.
+void pump_for(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (static_cast<int>(end - GetTickCount()) > 0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+class TimerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rt::set_interval(timer(), 0);
+        pump_for(50);
+        g_ticks.clear();
+    }
+    void TearDown() override { rt::set_interval(timer(), 0); }
+};
+
+TEST_F(TimerTest, StoredIntervalFollowsTheWriteRule) {
+    struct Case {
+        int written, reads;
+    };
+    const Case cases[] = {
+        {300, 300}, {-1, 0}, {1316134911, 1316134911}, {INT_MIN, 0}, {INT_MAX, INT_MAX}, {0, 0},
+    };
+    for (const auto& c : cases) {
+        rt::set_interval(timer(), c.written);
+        EXPECT_EQ(rt::interval(timer()), c.reads) << c.written;
+    }
+}
+
+TEST_F(TimerTest, StartsWithoutTicksAndTicksOnePeriodAfterArming) {
+    EXPECT_EQ(rt::interval(timer()), 0);
+    pump_for(700);
+    EXPECT_TRUE(g_ticks.empty());
+
+    const DWORD armed = GetTickCount();
+    rt::set_interval(timer(), 300);
+    pump_for(1600);
+    ASSERT_GE(g_ticks.size(), 3u);
+    EXPECT_LE(g_ticks.size(), 6u);
+    EXPECT_GE(g_ticks[0] - armed, 250u) << "the first tick comes one full period later";
+    EXPECT_LE(g_ticks[0] - armed, 700u);
+}
+
+TEST_F(TimerTest, RewritingTheSameIntervalKeepsThePhase) {
+    const DWORD armed = GetTickCount();
+    rt::set_interval(timer(), 400);
+    pump_for(250);
+    rt::set_interval(timer(), 400);
+    pump_for(500);
+    ASSERT_FALSE(g_ticks.empty());
+    // A restarted timer would tick no earlier than 650 ms after the first write.
+    EXPECT_LT(g_ticks[0] - armed, 600u);
+}
+
+TEST_F(TimerTest, ANewIntervalRestartsThePeriod) {
+    const DWORD armed = GetTickCount();
+    rt::set_interval(timer(), 300);
+    pump_for(200);
+    rt::set_interval(timer(), 500);
+    pump_for(1000);
+    ASSERT_FALSE(g_ticks.empty());
+    EXPECT_GE(g_ticks[0] - armed, 650u) << "the old period must not tick any more";
+}
+
+TEST_F(TimerTest, ZeroNegativeAndTheLongPeriodStopTicking) {
+    for (int off : {0, -5, 1316134911}) {
+        rt::set_interval(timer(), 300);
+        pump_for(400);
+        ASSERT_FALSE(g_ticks.empty());
+        rt::set_interval(timer(), off);
+        pump_for(50);
+        g_ticks.clear();
+        pump_for(700);
+        EXPECT_TRUE(g_ticks.empty()) << off;
+    }
+}
+
+void run_tests() {
+    g_result = RUN_ALL_TESTS();
+    PostQuitMessage(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    rt::initialise(kWindow);
+    rt::run();
+    return g_result;
+}
