@@ -1,10 +1,198 @@
-// The tank/plane patch buttons.
+// The tank/plane patch: find the game on every fixed drive and rewrite its model definitions.
 #include "patcher/patch.h"
 
-namespace patcher {
+#include <chrono>
+#include <span>
 
-// The search and rewrite are not part of the program yet.
-void on_plane_clicked() {}
-void on_tank_clicked() {}
+#include "app/globals.h"
+#include "patcher/walk.h"
+
+namespace patcher {
+namespace {
+
+constexpr wchar_t kGameExe[] = L"gta-vc.exe";
+constexpr wchar_t kDefinitionFile[] = L"data\\default.ide";
+
+constexpr wchar_t kSearching[] = L"正在搜索游戏目录....";
+constexpr wchar_t kRewriting[] = L"正在修改游戏文件....";
+constexpr wchar_t kPlaneDone[] = L"坦克已经变成飞机啦!~~";
+constexpr wchar_t kTankDone[] = L"飞机已经变回坦克啦!~~.";
+constexpr wchar_t kNotFound[] = L"没有找到游戏目录!~~";
+
+std::wstring write_failed(const std::wstring& path) {
+    return L"无法写入 " + path + L"，请以管理员身份运行!";
+}
+std::wstring unrecognised(const std::wstring& path) {
+    return L"无法识别 " + path + L"，文件没有修改.";
+}
+
+rt::Component status() {
+    return rt::Component::named(L"透明标签4");
+}
+rt::Component plane_button() {
+    return rt::Component::named(L"按钮3");
+}
+rt::Component tank_button() {
+    return rt::Component::named(L"按钮2");
+}
+rt::Component progress_label() {
+    return rt::Component::named(L"标签1");
+}
+rt::Component found_label() {
+    return rt::Component::named(L"标签2");
+}
+rt::Component definition_label() {
+    return rt::Component::named(L"标签3");
+}
+
+void enable_buttons() {
+    rt::set_disabled(plane_button(), false);
+    rt::set_disabled(tank_button(), false);
+}
+
+// State of the run in progress; there is never more than one.
+bool g_running = false;
+bool g_window_closed = false;
+std::wstring g_failure;  // the latest failure of this run: no later success may hide it
+
+class SystemFolders final : public Folders {
+  public:
+    bool list(const std::wstring& folder, std::vector<Entry>& entries) override {
+        return rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
+            entries.push_back({std::wstring(name), attributes});
+        });
+    }
+};
+
+// Shows the entry examined last. Redrawing the label for every entry, or even for every
+// folder, costs more than the walk itself (three times as long over 200,000 entries), so the
+// text goes to the label before an event pump only when it has not been updated for a moment,
+// and always at the end: faster than anyone can read, and exact when the walk ends.
+class ProgressLabel final : public WalkObserver {
+  public:
+    explicit ProgressLabel(rt::Component label) : label_(label) {}
+    ~ProgressLabel() override { flush(); }
+
+    void examined(const std::wstring& folder, const std::wstring& name) override {
+        text_.assign(folder);
+        text_.append(name);
+        dirty_ = true;
+    }
+    bool keep_going() override {
+        if (std::chrono::steady_clock::now() - shown_at_ >= kInterval) flush();
+        if (!rt::process_events()) g_window_closed = true;
+        return !g_window_closed;
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kInterval{40};
+
+    void flush() {
+        if (dirty_) rt::set_caption(label_, text_);
+        dirty_ = false;
+        shown_at_ = std::chrono::steady_clock::now();
+    }
+    rt::Component label_;
+    std::wstring text_;
+    bool dirty_ = false;
+    std::chrono::steady_clock::time_point shown_at_{};
+};
+
+std::span<const std::byte> embedded(Version v) {
+    return rt::resource_bytes(v == Version::Plane ? L"PLANE_IDE" : L"TANK_IDE");
+}
+
+std::span<const std::byte> as_bytes(const std::string& s) {
+    return std::as_bytes(std::span(s.data(), s.size()));
+}
+
+}  // namespace
+
+void on_plane_clicked() {
+    patch_run(Version::Plane);
+}
+void on_tank_clicked() {
+    patch_run(Version::Tank);
+}
+
+void patch_run(Version v) {
+    // The walk processes events, so a button that a rewrite has enabled again can be clicked
+    // while later drives are searched; a second run inside this one is not started.
+    if (g_running) return;
+    g_running = true;
+    g_failure.clear();
+    struct Done {
+        ~Done() { g_running = false; }
+    } done;
+
+    rt::set_disabled(plane_button(), true);
+    rt::set_disabled(tank_button(), true);
+    rt::set_caption(status(), kSearching);
+    app::DriveList& drives = app::drive_list();
+    drives = rt::list_drives();
+
+    bool found = false;
+    const std::size_t count = drives.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::wstring exe = tree_search(drives[i], kGameExe, progress_label());
+        if (g_window_closed) return;
+        rt::set_caption(found_label(), exe);
+        if (exe.empty()) continue;
+        found = true;
+        const std::wstring folder = exe.substr(0, exe.size() - std::wstring_view(kGameExe).size());
+        rt::set_caption(definition_label(), folder + kDefinitionFile);
+        if (!delete_definition()) return;
+        write_definition(v);
+        if (g_window_closed) return;
+    }
+    if (!found) {
+        rt::set_caption(status(), kNotFound);
+        enable_buttons();
+    }
+}
+
+std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Component progress) {
+    SystemFolders folders;
+    ProgressLabel label(progress);
+    return find_first(folder, name, folders, label).match;
+}
+
+bool delete_definition() {
+    rt::set_caption(status(), kRewriting);
+    // Nothing is deleted: the old file stays until write_definition moves the new one over it,
+    // so a failed write can't leave the game without its definitions.
+    if (!rt::process_events()) g_window_closed = true;
+    return !g_window_closed;
+}
+
+void write_definition(Version v) {
+    const std::wstring path = rt::caption(definition_label());
+    std::string current;
+    std::wstring outcome;
+    switch (rt::read_file(path, current)) {
+        case rt::ReadStatus::Missing:
+            if (!rt::replace_file(path, embedded(v))) outcome = write_failed(path);
+            break;
+        case rt::ReadStatus::Read:
+            if (const auto changed = rewrite_definition(current, v)) {
+                if (!rt::replace_file(path, as_bytes(*changed))) outcome = write_failed(path);
+            } else {
+                outcome = unrecognised(path);
+            }
+            break;
+        case rt::ReadStatus::Failed: outcome = write_failed(path); break;
+    }
+    if (!rt::process_events()) {
+        g_window_closed = true;
+        return;
+    }
+    if (!outcome.empty()) g_failure = outcome;
+    if (g_failure.empty()) {
+        rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
+    } else {
+        rt::set_caption(status(), g_failure);
+    }
+    enable_buttons();
+}
 
 }  // namespace patcher

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "runtime/internal.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -41,6 +42,69 @@ bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
 bool remove_file(std::wstring_view path) {
     if (path.empty()) return false;
     return DeleteFileW(std::wstring(path).c_str()) != FALSE;
+}
+
+ReadStatus read_file(std::wstring_view path, std::string& bytes) {
+    bytes.clear();
+    FileHandle file(CreateFileW(detail::extended_path(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
+                                                                              : ReadStatus::Failed;
+    }
+    LARGE_INTEGER size{};
+    // Larger than any definition file; refuse rather than hold it all in memory.
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return ReadStatus::Failed;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+         got != bytes.size())) {
+        bytes.clear();
+        return ReadStatus::Failed;
+    }
+    return ReadStatus::Read;
+}
+
+bool replace_file(std::wstring_view path, std::span<const std::byte> bytes) {
+    if (path.empty()) return false;
+    const std::wstring target = detail::extended_path(path);
+    // Moving over a read-only file must fail as it does on Windows, also where the system
+    // would allow it: the user has protected that file.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return false;
+    }
+    const std::wstring beside = target + L".new";
+    bool written = false;
+    {
+        FileHandle file(CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            file.release();
+            return false;
+        }
+        written = true;
+        std::size_t done = 0;
+        while (written && done < bytes.size()) {
+            const DWORD piece =
+                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD n = 0;
+            written = WriteFile(file.get(), bytes.data() + done, piece, &n, nullptr) && n > 0;
+            done += n;
+        }
+        // On disk before it takes the old file's place, so a crash can't leave a short file.
+        written = written && FlushFileBuffers(file.get());
+    }
+    if (written && MoveFileExW(beside.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DeleteFileW(beside.c_str());
+    return false;
 }
 
 std::span<const std::byte> resource_bytes(const wchar_t* name) {

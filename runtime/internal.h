@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/template.h"
@@ -33,5 +34,20 @@ struct State {
 
 State& state();
 ComponentState* find(HWND hwnd);
+
+// Stops every sound still playing and waits until each has released its device.
+void stop_sounds();
+
+// A full drive path in the "\\?\" form that passes the MAX_PATH limit; others unchanged.
+std::wstring extended_path(std::wstring_view path);
+
+// The picture box's side of its picture: its paint, and stopping its animation thread.
+void paint_picture(HWND box, HDC dc);
+void stop_picture(HWND box);
+
+// Draws text of the layered window's colour key so that every text pixel is exactly the key
+// (see-through); false, drawing nothing, when colour is not the key of the label's window.
+bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r, UINT flags,
+                            COLORREF colour);
 
 }  // namespace rt::detail

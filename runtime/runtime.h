@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/template.h"
 
@@ -71,5 +73,42 @@ bool remove_file(std::wstring_view path);
 
 // The bytes of an RCDATA resource of the exe (empty when missing); valid for the process's life.
 std::span<const std::byte> resource_bytes(const wchar_t* name);
+
+// Reading a file whole. Missing: neither it nor its folder exists; Failed: it can't be read.
+enum class ReadStatus { Read, Missing, Failed };
+ReadStatus read_file(std::wstring_view path, std::string& bytes);
+// Replaces the file's content without a moment in which it is missing or partly written: the
+// bytes go to a file beside it, which is then moved over it. False, with the old file left
+// whole and nothing left beside it, when that can't be done (a read-only file included).
+bool replace_file(std::wstring_view path, std::span<const std::byte> bytes);
+
+// The fixed disks, "A:" to "Z:" in letter order.
+std::vector<std::wstring> list_drives();
+// Calls entry with the name and attributes of each entry of the folder (a full path ending in
+// "\", of any length) in the system's order; false when the folder can't be listed.
+bool list_folder(std::wstring_view folder,
+                 const std::function<void(std::wstring_view name, std::uint32_t attributes)>& entry);
+// Dispatches every waiting message of the GUI thread, without waiting. False once the main
+// window has been closed (the quit message is waiting): the caller should stop its work.
+bool process_events();
+
+// Starts playing a RIFF/WAVE sound held in memory on the default output device and returns at
+// once; false when the bytes hold no wave sound. The bytes are copied and not used after the call.
+// Each call plays independently of any other; loop repeats the sound until the process ends.
+bool play_sound(std::span<const std::byte> sound, bool loop);
+
+// Appearance.
+int bit_or(int a, int b);
+// Skin of the GUI thread's standard controls: scheme 1, 2 or 3 (re)applies it to every window
+// of the thread, now and later; any other value removes it. Returns the scheme in force.
+int set_xp_style(int scheme);
+// A picture box's picture: a GIF byte-set is copied, any animation running in the box is
+// stopped and waited for, and the new one plays from its first frame at the box's next paint.
+void set_picture(Component c, std::span<const std::byte> picture);
+// A function of the system's standard libraries by name; when none exports it, the run-time
+// error box is shown and the process ends with exit code -1.
+void* find_command(const char* name);
+// Makes a TrueType font held in memory available to this process only.
+bool add_private_font(std::span<const std::byte> font);
 
 }  // namespace rt

@@ -178,7 +178,10 @@ void paint_label(HWND hwnd, const ComponentState& c, bool opaque) {
     UINT flags = DT_WORDBREAK;
     if (!opaque) flags |= DT_VCENTER | DT_NOCLIP;
     if (c.spec->align == Align::Center) flags |= DT_CENTER;
-    DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &r, flags);
+    if (opaque ||
+        !detail::draw_key_coloured_text(hwnd, dc, c.caption, r, flags, c.spec->text_color)) {
+        DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &r, flags);
+    }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
 }
@@ -192,9 +195,18 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                     paint_label(hwnd, *c, c->spec->kind == Kind::Label);
                     return 0;
                 }
+                if (c->spec->kind == Kind::PictureBox) {
+                    PAINTSTRUCT ps;
+                    detail::paint_picture(hwnd, BeginPaint(hwnd, &ps));
+                    EndPaint(hwnd, &ps);
+                    return 0;
+                }
                 break;
             case WM_ERASEBKGND:
-                if (c->spec->kind == Kind::TransparentLabel) return 1;
+                // Both paint all they show in WM_PAINT.
+                if (c->spec->kind == Kind::TransparentLabel || c->spec->kind == Kind::PictureBox) {
+                    return 1;
+                }
                 break;
             case WM_SETFONT: SetPropW(hwnd, L"VcFont", reinterpret_cast<HANDLE>(wparam)); return 0;
             case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(hwnd, L"VcFont"));
@@ -210,6 +222,7 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                 }
                 return 0;
             case WM_DESTROY:
+                if (c->spec->kind == Kind::PictureBox) detail::stop_picture(hwnd);
                 if (c->timer_armed) KillTimer(hwnd, kTimerId);
                 c->timer_armed = false;
                 RemovePropW(hwnd, L"VcFont");
@@ -412,6 +425,7 @@ int run() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    detail::stop_sounds();
     if (s.exit_routine) s.exit_routine();
     return code;
 }

@@ -3,7 +3,8 @@
 set -eu
 
 PACKAGES="cmake make g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest \
-libgtest-dev wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei x11-utils python3 procps"
+libgtest-dev wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei x11-utils python3 procps \
+libasound2 python3-fonttools python3-pil clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

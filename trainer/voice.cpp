@@ -1,9 +1,13 @@
 // The spoken help prompt of Shift+Z.
 #include "trainer/voice.h"
 
+#include "runtime/runtime.h"
+
 namespace trainer {
 
-// The prompt is not part of the program yet; the hotkey is registered and does nothing.
-void play_voice_prompt() {}
+// Returns at once; a second press starts another playback beside the first.
+void play_voice_prompt() {
+    rt::play_sound(rt::resource_bytes(L"VOICE_PROMPT"), false);
+}
 
 }  // namespace trainer

@@ -1,9 +1,45 @@
-// The main window's look, set when it is first shown.
+// The main window's look: the calligraphy font at creation, the skin and colour key when shown.
 #include "ui/appearance.h"
+
+#include <windows.h>
 
 #include "runtime/runtime.h"
 
 namespace ui {
+
+namespace {
+
+constexpr wchar_t kFontPath[] = L"C:\\WINDOWS\\Fonts\\Calimor.ttf";
+constexpr int kXpScheme = 3;
+constexpr int kExStyle = -20;                // GWL_EXSTYLE
+constexpr int kLayered = 0x00080000;         // WS_EX_LAYERED
+constexpr unsigned kColourKey = 0x0000FF00;  // RGB(0, 255, 0)
+constexpr unsigned char kAlpha = 244;        // ignored: the flags hold the colour key alone
+constexpr unsigned kColourKeyOnly = 1;       // LWA_COLORKEY
+
+using GetWindowLongAFn = LONG(WINAPI*)(HWND, int);
+using SetWindowLongAFn = LONG(WINAPI*)(HWND, int, LONG);
+using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+
+// Each is looked up by name at its first call, as on systems that may lack it.
+template <class Fn>
+Fn command(const char* name) {
+    return reinterpret_cast<Fn>(rt::find_command(name));
+}
+
+HWND main_handle() {
+    return reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::main_window()));
+}
+
+}  // namespace
+
+void install_font() {
+    const auto font = rt::resource_bytes(L"CALIMOR_TTF");
+    // The result is not examined: without a font folder start-up goes on, silently.
+    rt::write_file(kFontPath, font);
+    // The file alone is not registered with Windows; this makes the face usable here anyway.
+    rt::add_private_font(font);
+}
 
 void apply_appearance() {
     const auto main = rt::Component::main_window();
@@ -11,6 +47,15 @@ void apply_appearance() {
     // The tab control lies at (0, 0): with the client's size it covers the whole client area.
     rt::set_height(tabs, rt::get_client_height(main));
     rt::set_width(tabs, rt::get_client_width(main));
+    rt::set_xp_style(kXpScheme);
+
+    static const auto get_window_long = command<GetWindowLongAFn>("GetWindowLongA");
+    const LONG ex = get_window_long(main_handle(), kExStyle);
+    static const auto set_window_long = command<SetWindowLongAFn>("SetWindowLongA");
+    set_window_long(main_handle(), kExStyle, rt::bit_or(ex, kLayered));
+    static const auto set_layered =
+        command<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
+    set_layered(main_handle(), kColourKey, kAlpha, kColourKeyOnly);
 }
 
 }  // namespace ui

@@ -1,8 +1,11 @@
-// The main window's look, set when it is first shown.
+// The main window's look: the calligraphy font at creation, the skin and colour key when shown.
 #pragma once
 
 namespace ui {
 
+// Last step of the creation event: writes the calligraphy font into the system font folder.
+void install_font();
+// Shown event: the tab control fills the client area, the skin goes on, green becomes see-through.
 void apply_appearance();
 
 }  // namespace ui

@@ -5,8 +5,15 @@
 
 namespace ui {
 
-// The preview animation is not part of the program yet.
-void show_preview() {}
+namespace {
+constexpr int kPreviewPage = 1;
+}  // namespace
+
+// Loading the picture anew on every selection restarts the animation from its first frame.
+void show_preview() {
+    if (rt::current_page(rt::Component::named(L"选择夹1")) != kPreviewPage) return;
+    rt::set_picture(rt::Component::named(L"图片框1"), rt::resource_bytes(L"PREVIEW_GIF"));
+}
 
 void toggle_calligraphy() {
     const auto slogan = rt::Component::named(L"为人民服务");

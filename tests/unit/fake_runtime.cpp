@@ -56,4 +56,17 @@ void set_interval(Component c, int ms) {
     fake::runtime().interval_writes.push_back(fake::name_of(c));
 }
 
+// Each resource name has bytes of its own that stay put, so a caller's span shows which it was.
+std::span<const std::byte> resource_bytes(const wchar_t* name) {
+    static std::map<std::wstring, std::vector<std::byte>> resources;
+    auto& bytes = resources[name];
+    if (bytes.empty()) bytes.resize(64);
+    return bytes;
+}
+
+bool play_sound(std::span<const std::byte> sound, bool loop) {
+    fake::runtime().sounds.push_back({sound.data(), sound.size(), loop});
+    return true;
+}
+
 }  // namespace rt

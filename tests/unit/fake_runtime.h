@@ -18,12 +18,19 @@ struct Registration {
     int vk;
 };
 
+struct Sound {
+    const std::byte* data;  // where the bytes passed lie, to tell which resource they are
+    std::size_t size;
+    bool loop;
+};
+
 struct Runtime {
     std::vector<rt::KeyEvent> keys;
     std::vector<Registration> registrations;
     std::deque<int> hotkey_results;  // returned by register_hotkey in turn (default: 0)
     std::map<std::wstring, int> intervals;
     std::vector<std::wstring> interval_writes;  // timer names, in write order
+    std::vector<Sound> sounds;                  // play_sound calls, in order
 };
 
 Runtime& runtime();

@@ -1,0 +1,63 @@
+// The search of one drive's folder tree for the game, apart from the system calls it needs.
+#include "patcher/walk.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace patcher {
+namespace {
+
+// The file pass has always started its listing with a mask that lets through only read-only,
+// archive and folder entries, and continued it with none, which lets through every entry that
+// is not a folder: the first entry examined is the first with one of those bits, and a plain
+// file listed before it is passed over. Kept, so that each drive gives the same first match.
+constexpr std::uint32_t kFirstFileMask = kReadOnly | kDirectory | kArchive;
+
+bool is_dot(const std::wstring& name) {
+    return name == L"." || name == L"..";
+}
+
+}  // namespace
+
+WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& folders,
+                      WalkObserver& observer) {
+    folder += L'\\';
+    // An explicit stack, not recursion: no tree is too deep. Subfolders are pushed in reverse
+    // so that they come off in listing order, each one's whole tree before the next sibling.
+    std::vector<std::wstring> pending{folder};
+    std::vector<Entry> entries;
+    while (!pending.empty()) {
+        const std::wstring current = std::move(pending.back());
+        pending.pop_back();
+        if (!observer.keep_going()) return {{}, true};
+        entries.clear();
+        folders.list(current, entries);
+
+        bool started = false;
+        for (const Entry& e : entries) {
+            if (!started) {
+                if (!(e.attributes & kFirstFileMask)) continue;
+                started = true;
+            } else if (e.attributes & kDirectory) {
+                continue;
+            }
+            observer.examined(current, e.name);
+            if (e.name == name) return {current + e.name, false};
+        }
+
+        const std::size_t mark = pending.size();
+        for (const Entry& e : entries) {
+            // Junctions and symbolic links are never followed: they can make loops, or lead
+            // out of the drive.
+            if (!(e.attributes & kDirectory) || (e.attributes & kReparsePoint) || is_dot(e.name)) {
+                continue;
+            }
+            pending.push_back(current + e.name + L'\\');
+        }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
+    }
+    return {};
+}
+
+}  // namespace patcher

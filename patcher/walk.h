@@ -1,0 +1,51 @@
+// The search of one drive's folder tree for the game, apart from the system calls it needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace patcher {
+
+// Entry attributes as the system's directory listing reports them.
+inline constexpr std::uint32_t kReadOnly = 0x01;
+inline constexpr std::uint32_t kDirectory = 0x10;
+inline constexpr std::uint32_t kArchive = 0x20;
+inline constexpr std::uint32_t kReparsePoint = 0x400;
+
+struct Entry {
+    std::wstring name;
+    std::uint32_t attributes = 0;
+};
+
+// The operating system's edge of the walk.
+class Folders {
+  public:
+    virtual ~Folders() = default;
+    // Every entry of the folder (a path ending in "\") in the system's order, "." and ".."
+    // included where the system lists them; false, and no entries, when it can't be listed.
+    virtual bool list(const std::wstring& folder, std::vector<Entry>& entries) = 0;
+};
+
+// What the user sees of a walk, and the chance to stop it.
+class WalkObserver {
+  public:
+    virtual ~WalkObserver() = default;
+    // An entry that the search compares with the name sought, as folder + name.
+    virtual void examined(const std::wstring& folder, const std::wstring& name) = 0;
+    // Called once for every folder before it is listed; false stops the walk there.
+    virtual bool keep_going() = 0;
+};
+
+struct WalkResult {
+    std::wstring match;  // folder + name of the first match; empty when there is none
+    bool stopped = false;
+};
+
+// Depth first, the entries of a folder that are not folders before any of its subfolders,
+// subfolders in the system's order. Appends "\" to folder in place, as callers rely on.
+WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& folders,
+                      WalkObserver& observer);
+
+}  // namespace patcher

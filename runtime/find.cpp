@@ -1,0 +1,78 @@
+// Drives, folder listings and the event pump that the game search runs on.
+#include <windows.h>
+
+#include <memory>
+
+#include "runtime/internal.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+namespace detail {
+
+std::wstring extended_path(std::wstring_view path) {
+    // "\\?\" lifts the MAX_PATH limit; it only applies to full paths of drive letters.
+    const bool drive_path = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
+    return drive_path ? L"\\\\?\\" + std::wstring(path) : std::wstring(path);
+}
+
+}  // namespace detail
+
+namespace {
+
+struct FindCloser {
+    void operator()(HANDLE h) const { FindClose(h); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+// Set once the quit message has been seen: from then on nothing more is dispatched.
+bool g_quitting = false;
+
+}  // namespace
+
+std::vector<std::wstring> list_drives() {
+    std::vector<std::wstring> drives;
+    const DWORD present = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(present & (1u << i))) continue;
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + i), L':', L'\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_FIXED) drives.push_back(std::wstring(root, 2));
+    }
+    return drives;
+}
+
+bool list_folder(std::wstring_view folder,
+                 const std::function<void(std::wstring_view, std::uint32_t)>& entry) {
+    const std::wstring pattern = detail::extended_path(folder) + L"*";
+    WIN32_FIND_DATAW data;
+    // Basic information skips the short 8.3 names, large fetch asks for bigger batches per
+    // system call; the walk reads every entry of every folder, so both pay.
+    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        find.release();
+        return false;
+    }
+    do {
+        entry(data.cFileName, data.dwFileAttributes);
+    } while (FindNextFileW(find.get(), &data));
+    return true;
+}
+
+bool process_events() {
+    if (g_quitting) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Put it back for the message loop, which ends the program once the handler that
+            // pumped here has returned.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            g_quitting = true;
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,607 @@
+// The XP-style skin: draws the thread's buttons, group boxes and tab controls in a colour scheme.
+#include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "runtime/internal.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+namespace {
+
+constexpr UINT_PTR kSkinSubclass = 0x5C1;
+constexpr wchar_t kHotProp[] = L"VcSkinHot";
+
+// The classes the skin takes over. Of these it draws push buttons, group boxes and tab controls,
+// the kinds this runtime creates; the others keep their own look under the skin.
+constexpr const wchar_t* kSkinnedClasses[] = {
+    L"Button",
+    L"Edit",
+    L"msctls_hotkey32",
+    L"SysIPAddress32",
+    L"ListBox",
+    L"SysListView32",
+    L"SysTreeView32",
+    L"ComboBox",
+    L"SysDateTimePick32",
+    L"msctls_updown32",
+    L"ScrollBar",
+    L"SysMonthCal32",
+    L"SysTabControl32",
+    L"msctls_progress32",
+    L"msctls_trackbar32",
+};
+
+struct Scheme {
+    COLORREF face_top, face_bottom;  // buttons and unselected tabs
+    COLORREF pressed_top, pressed_bottom;
+    COLORREF border, hot, focus;
+    COLORREF body_top, body_bottom, body_border;  // the tab control's page area
+    COLORREF strip;                               // behind the tabs
+    COLORREF accent;                              // top edge of the selected tab
+    COLORREF frame;                               // group box
+    COLORREF text, disabled_text, disabled_border, disabled_face;
+};
+
+// 1 blue, 2 olive, 3 silver, after the three schemes of the XP desktop.
+constexpr Scheme kSchemes[] = {
+    {RGB(255, 255, 255), RGB(214, 220, 236), RGB(200, 208, 228), RGB(238, 241, 250),
+     RGB(0, 60, 116), RGB(248, 179, 48), RGB(120, 150, 210), RGB(252, 252, 254), RGB(236, 240, 250),
+     RGB(127, 157, 185), RGB(236, 233, 216), RGB(255, 200, 60), RGB(208, 208, 191), RGB(0, 0, 0),
+     RGB(161, 161, 146), RGB(201, 199, 186), RGB(245, 244, 234)},
+    {RGB(255, 255, 250), RGB(222, 226, 200), RGB(206, 212, 180), RGB(240, 242, 228), RGB(55, 98, 6),
+     RGB(232, 172, 60), RGB(150, 176, 110), RGB(253, 253, 248), RGB(238, 240, 226),
+     RGB(146, 158, 118), RGB(236, 233, 216), RGB(255, 196, 70), RGB(190, 196, 160), RGB(0, 0, 0),
+     RGB(161, 161, 146), RGB(201, 199, 186), RGB(245, 244, 234)},
+    {RGB(255, 255, 255), RGB(214, 213, 226), RGB(196, 195, 212), RGB(236, 236, 244),
+     RGB(100, 100, 126), RGB(255, 190, 70), RGB(150, 160, 200), RGB(253, 253, 255),
+     RGB(231, 230, 239), RGB(145, 144, 168), RGB(224, 223, 231), RGB(255, 190, 70),
+     RGB(181, 180, 200), RGB(0, 0, 0), RGB(161, 161, 166), RGB(196, 196, 206), RGB(242, 242, 246)},
+};
+
+// What the skin draws of a window it has taken over.
+enum class Drawn : DWORD_PTR { OwnLook, Button, TabControl };
+
+struct Skin {
+    const Scheme* scheme = nullptr;
+    HHOOK hook = nullptr;
+    std::map<HWND, Drawn> windows;
+};
+
+Skin& skin() {
+    static Skin s;
+    return s;
+}
+
+std::wstring class_of(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+bool is_class(HWND hwnd, const wchar_t* name) {
+    return _wcsicmp(class_of(hwnd).c_str(), name) == 0;
+}
+
+bool skinnable(HWND hwnd) {
+    const std::wstring name = class_of(hwnd);
+    return std::any_of(std::begin(kSkinnedClasses), std::end(kSkinnedClasses),
+                       [&](const wchar_t* c) { return _wcsicmp(name.c_str(), c) == 0; });
+}
+
+COLORREF mix(COLORREF a, COLORREF b, int num, int den) {
+    if (den <= 0) return a;
+    auto ch = [&](int x, int y) { return x + (y - x) * num / den; };
+    return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)),
+               ch(GetBValue(a), GetBValue(b)));
+}
+
+void fill(HDC dc, const RECT& r, COLORREF c) {
+    SetDCBrushColor(dc, c);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+// Vertical gradient over r, from top at row `from` to bottom at row `to` (in r's coordinates).
+void gradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom, int from, int to) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int t = std::clamp(y - from, 0, std::max(to - from, 1));
+        fill(dc, {r.left, y, r.right, y + 1}, mix(top, bottom, t, std::max(to - from, 1)));
+    }
+}
+
+void round_frame(HDC dc, const RECT& r, COLORREF colour, int radius) {
+    SetDCPenColor(dc, colour);
+    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+}
+
+HFONT font_of(HWND hwnd) {
+    HFONT f = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+std::wstring text_of(HWND hwnd) {
+    std::wstring s(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    s.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+// Paint into an off-screen bitmap of the client area, then copy it at once: no flicker.
+class Buffer {
+  public:
+    Buffer(HDC target, const RECT& client)
+        : target_(target),
+          size_{client.right, client.bottom},
+          dc_(CreateCompatibleDC(target)),
+          bitmap_(CreateCompatibleBitmap(target, std::max<int>(size_.cx, 1),
+                                         std::max<int>(size_.cy, 1))),
+          old_(SelectObject(dc_, bitmap_)) {}
+    ~Buffer() {
+        BitBlt(target_, 0, 0, size_.cx, size_.cy, dc_, 0, 0, SRCCOPY);
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    HDC dc() const { return dc_; }
+
+  private:
+    HDC target_;
+    SIZE size_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+// Children that paint all of their own rectangle need not be painted under.
+void exclude_opaque_children(HWND parent, HDC dc) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c) || (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+}
+
+// ---- tab control ----
+
+RECT tab_body(HWND tab) {
+    RECT client;
+    GetClientRect(tab, &client);
+    RECT item{};
+    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    int top = 0;
+    for (int i = 0; i < count; ++i) {
+        if (SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item))) {
+            top = std::max(top, static_cast<int>(item.bottom));
+        }
+    }
+    return {0, top, client.right, client.bottom};
+}
+
+// The page area's background, for any rectangle given in the tab control's coordinates.
+void paint_body_background(HWND tab, HDC dc, const RECT& r, POINT origin) {
+    const Scheme& s = *skin().scheme;
+    const RECT body = tab_body(tab);
+    RECT area = r;
+    OffsetRect(&area, origin.x, origin.y);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int t = std::clamp<int>(y - body.top, 0, std::max<int>(body.bottom - body.top, 1));
+        fill(dc, {area.left, y + origin.y, area.right, y + origin.y + 1},
+             mix(s.body_top, s.body_bottom, t, std::max<int>(body.bottom - body.top, 1)));
+    }
+}
+
+void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected, bool hot) {
+    const Scheme& s = *skin().scheme;
+    RECT r = rect;
+    if (selected) InflateRect(&r, 2, 0), r.top -= 2;
+    const RECT body = tab_body(tab);
+    r.bottom = body.top + (selected ? 1 : 0);
+    HRGN clip = CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 4, 5, 5);
+    SelectClipRgn(dc, clip);
+    if (selected) {
+        fill(dc, r, s.body_top);
+    } else {
+        gradient(dc, r, s.face_top, hot ? mix(s.face_bottom, s.hot, 1, 4) : s.face_bottom, r.top,
+                 r.bottom);
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    RECT frame = r;
+    frame.bottom += 4;
+    round_frame(dc, frame, s.body_border, 5);
+    if (selected || hot) {
+        const COLORREF accent = selected ? s.accent : mix(s.accent, s.face_top, 1, 2);
+        fill(dc, {r.left + 2, r.top, r.right - 2, r.top + 1}, mix(accent, s.body_border, 1, 2));
+        fill(dc, {r.left + 1, r.top + 1, r.right - 1, r.top + 3}, accent);
+    }
+    if (selected) fill(dc, {r.left + 1, body.top, r.right - 1, body.top + 1}, s.body_top);
+    wchar_t text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    RECT tr = r;
+    tr.top += selected ? 2 : 1;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, IsWindowEnabled(tab) ? s.text : s.disabled_text);
+    DrawTextW(dc, text, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void paint_tab(HWND tab, HDC target) {
+    const Scheme& s = *skin().scheme;
+    RECT client;
+    GetClientRect(tab, &client);
+    Buffer buffer(target, client);
+    HDC dc = buffer.dc();
+    const RECT body = tab_body(tab);
+    fill(dc, {0, 0, client.right, body.top}, s.strip);
+    paint_body_background(tab, dc, body, {0, 0});
+    fill(dc, {body.left, body.top, body.right, body.top + 1}, s.body_border);
+    fill(dc, {body.left, body.bottom - 1, body.right, body.bottom},
+         mix(s.body_border, s.body_bottom, 1, 3));
+    fill(dc, {body.left, body.top, body.left + 1, body.bottom}, s.body_border);
+    fill(dc, {body.right - 1, body.top, body.right, body.bottom},
+         mix(s.body_border, s.body_bottom, 1, 3));
+
+    HGDIOBJ old_font = SelectObject(dc, font_of(tab));
+    const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    const int selected = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+    const int hot = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(tab, kHotProp))) - 1;
+    RECT item{};
+    // The selected tab last, so that it overlaps its neighbours.
+    for (int i = 0; i < count; ++i) {
+        if (i == selected) continue;
+        if (SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item))) {
+            draw_tab_item(dc, tab, i, item, false, i == hot);
+        }
+    }
+    if (selected >= 0 && SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(selected),
+                                      reinterpret_cast<LPARAM>(&item))) {
+        draw_tab_item(dc, tab, selected, item, true, false);
+    }
+    SelectObject(dc, old_font);
+    exclude_opaque_children(tab, target);
+}
+
+int tab_at(HWND tab, LPARAM lparam) {
+    TCHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    return static_cast<int>(SendMessageW(tab, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+void set_hot_tab(HWND tab, int index) {
+    if (static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(tab, kHotProp))) - 1 == index) return;
+    SetPropW(tab, kHotProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(index + 1)));
+    RECT strip = tab_body(tab);
+    strip.bottom = strip.top + 1;
+    strip.top = 0;
+    InvalidateRect(tab, &strip, FALSE);
+}
+
+// ---- parent background for controls on a page ----
+
+HWND skinned_tab_above(HWND hwnd) {
+    for (HWND p = GetParent(hwnd); p; p = GetParent(p)) {
+        const auto found = skin().windows.find(p);
+        if (found != skin().windows.end() && found->second == Drawn::TabControl) return p;
+    }
+    return nullptr;
+}
+
+void paint_parent_background(HWND hwnd, HDC dc, const RECT& r) {
+    if (HWND tab = skinned_tab_above(hwnd)) {
+        RECT in_tab = r;
+        MapWindowPoints(hwnd, tab, reinterpret_cast<POINT*>(&in_tab), 2);
+        paint_body_background(tab, dc, in_tab, {r.left - in_tab.left, r.top - in_tab.top});
+    } else {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    }
+}
+
+// ---- buttons and group boxes ----
+
+LONG button_type(HWND hwnd) {
+    return GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+}
+
+bool draws_button(HWND hwnd) {
+    const LONG type = button_type(hwnd);
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_GROUPBOX;
+}
+
+void paint_push_button(HWND hwnd, HDC target) {
+    const Scheme& s = *skin().scheme;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    Buffer buffer(target, client);
+    HDC dc = buffer.dc();
+    paint_parent_background(hwnd, dc, client);
+
+    const bool enabled = IsWindowEnabled(hwnd);
+    const bool pushed = enabled && (SendMessageW(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    const bool hot = enabled && GetPropW(hwnd, kHotProp);
+    const bool focused = enabled && GetFocus() == hwnd;
+    RECT face = client;
+    HRGN clip = CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1, 6, 6);
+    SelectClipRgn(dc, clip);
+    if (!enabled) {
+        fill(dc, face, s.disabled_face);
+    } else if (pushed) {
+        gradient(dc, face, s.pressed_top, s.pressed_bottom, face.top, face.bottom);
+    } else {
+        gradient(dc, face, s.face_top, s.face_bottom, face.top + face.bottom / 3, face.bottom);
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    if (enabled && (hot || focused) && !pushed) {
+        RECT ring = client;
+        InflateRect(&ring, -1, -1);
+        round_frame(dc, ring, hot ? s.hot : s.focus, 4);
+        InflateRect(&ring, -1, -1);
+        round_frame(dc, ring, mix(hot ? s.hot : s.focus, s.face_top, 1, 2), 3);
+    }
+    round_frame(dc, client, enabled ? s.border : s.disabled_border, 6);
+
+    HGDIOBJ old_font = SelectObject(dc, font_of(hwnd));
+    const std::wstring text = text_of(hwnd);
+    RECT tr = client;
+    InflateRect(&tr, -4, -3);
+    RECT measure = tr;
+    DrawTextW(dc, text.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    const int h = measure.bottom - measure.top;
+    tr.top += std::max<int>((tr.bottom - tr.top - h) / 2, 0);
+    if (pushed) OffsetRect(&tr, 1, 1);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, enabled ? s.text : s.disabled_text);
+    DrawTextW(dc, text.c_str(), -1, &tr, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, old_font);
+}
+
+void paint_group_box(HWND hwnd, HDC target) {
+    const Scheme& s = *skin().scheme;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    {
+        Buffer buffer(target, client);
+        HDC dc = buffer.dc();
+        paint_parent_background(hwnd, dc, client);
+        HGDIOBJ old_font = SelectObject(dc, font_of(hwnd));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        RECT frame = client;
+        frame.top += tm.tmHeight / 2;
+        round_frame(dc, frame, s.frame, 6);
+        const std::wstring text = text_of(hwnd);
+        if (!text.empty()) {
+            RECT tr{8, 0, client.right - 8, tm.tmHeight};
+            DrawTextW(dc, text.c_str(), -1, &tr, DT_SINGLELINE | DT_CALCRECT);
+            RECT gap{tr.left - 2, tr.top, std::min<LONG>(tr.right + 2, client.right - 6),
+                     tr.bottom};
+            paint_parent_background(hwnd, dc, gap);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, IsWindowEnabled(hwnd) ? s.text : s.disabled_text);
+            DrawTextW(dc, text.c_str(), -1, &tr, DT_SINGLELINE);
+        }
+        SelectObject(dc, old_font);
+        exclude_opaque_children(hwnd, target);
+    }
+    // The box painted over its see-through children: let them draw their text again.
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (IsWindowVisible(c) && (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
+            InvalidateRect(c, nullptr, FALSE);
+        }
+    }
+}
+
+void repaint_now(HWND hwnd) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void track_leave(HWND hwnd) {
+    TRACKMOUSEEVENT t{};
+    t.cbSize = sizeof t;
+    t.dwFlags = TME_LEAVE;
+    t.hwndTrack = hwnd;
+    TrackMouseEvent(&t);
+}
+
+LRESULT button_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT:
+        case WM_PRINTCLIENT: {
+            PAINTSTRUCT ps{};
+            HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wparam);
+            if (button_type(hwnd) == BS_GROUPBOX) {
+                paint_group_box(hwnd, dc);
+            } else {
+                paint_push_button(hwnd, dc);
+            }
+            if (msg == WM_PAINT) EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (button_type(hwnd) != BS_GROUPBOX && !GetPropW(hwnd, kHotProp)) {
+                SetPropW(hwnd, kHotProp, reinterpret_cast<HANDLE>(1));
+                track_leave(hwnd);
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            RemovePropW(hwnd, kHotProp);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            break;
+        // The system button draws itself at once on these; draw over it right after.
+        case BM_SETSTATE:
+        case BM_SETCHECK:
+        case BM_SETSTYLE:
+        case WM_ENABLE:
+        case WM_SETTEXT:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+        case WM_UPDATEUISTATE: {
+            const LRESULT r = DefSubclassProc(hwnd, msg, wparam, lparam);
+            if (IsWindowVisible(hwnd)) repaint_now(hwnd);
+            return r;
+        }
+        default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+LRESULT tab_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT:
+        case WM_PRINTCLIENT: {
+            PAINTSTRUCT ps{};
+            HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wparam);
+            paint_tab(hwnd, dc);
+            if (msg == WM_PAINT) EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            const LRESULT r = DefSubclassProc(hwnd, msg, wparam, lparam);
+            if (!GetPropW(hwnd, kHotProp)) track_leave(hwnd);
+            set_hot_tab(hwnd, tab_at(hwnd, lparam));
+            return r;
+        }
+        case WM_MOUSELEAVE: set_hot_tab(hwnd, -1); break;
+        default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK skin_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                           DWORD_PTR drawn) {
+    if (msg == WM_NCDESTROY) {
+        skin().windows.erase(hwnd);
+        RemovePropW(hwnd, kHotProp);
+        RemoveWindowSubclass(hwnd, skin_proc, kSkinSubclass);
+        return DefSubclassProc(hwnd, msg, wparam, lparam);
+    }
+    if (skin().scheme) {
+        switch (static_cast<Drawn>(drawn)) {
+            case Drawn::TabControl: return tab_message(hwnd, msg, wparam, lparam);
+            case Drawn::Button:
+                // The style decides, and BM_SETSTYLE may change it.
+                if (draws_button(hwnd)) return button_message(hwnd, msg, wparam, lparam);
+                break;
+            case Drawn::OwnLook: break;
+        }
+    }
+    return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+void attach(HWND hwnd) {
+    if (skin().windows.count(hwnd) || !skinnable(hwnd)) return;
+    const Drawn drawn = is_class(hwnd, WC_TABCONTROLW) ? Drawn::TabControl
+                        : is_class(hwnd, L"Button")    ? Drawn::Button
+                                                       : Drawn::OwnLook;
+    if (SetWindowSubclass(hwnd, skin_proc, kSkinSubclass, static_cast<DWORD_PTR>(drawn))) {
+        skin().windows.emplace(hwnd, drawn);
+    }
+}
+
+BOOL CALLBACK attach_child(HWND hwnd, LPARAM) {
+    attach(hwnd);
+    return TRUE;
+}
+
+BOOL CALLBACK attach_tree(HWND hwnd, LPARAM) {
+    attach(hwnd);
+    EnumChildWindows(hwnd, attach_child, 0);
+    return TRUE;
+}
+
+BOOL CALLBACK redraw_tree(HWND hwnd, LPARAM) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    return TRUE;
+}
+
+// Windows the thread creates later are skinned as they are created.
+LRESULT CALLBACK on_thread_message(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HC_ACTION) {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (m->message == WM_CREATE) attach(m->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void remove_skin() {
+    Skin& s = skin();
+    if (s.hook) UnhookWindowsHookEx(s.hook);
+    s.hook = nullptr;
+    const std::map<HWND, Drawn> windows = std::move(s.windows);
+    s.windows.clear();
+    for (const auto& [h, drawn] : windows) {
+        if (!IsWindow(h)) continue;
+        RemoveWindowSubclass(h, skin_proc, kSkinSubclass);
+        RemovePropW(h, kHotProp);
+    }
+    s.scheme = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), redraw_tree, 0);
+}
+
+}  // namespace
+
+int set_xp_style(int scheme) {
+    remove_skin();
+    if (scheme < 1 || scheme > 3) return 0;
+    Skin& s = skin();
+    s.scheme = &kSchemes[scheme - 1];
+    s.hook = SetWindowsHookExW(WH_CALLWNDPROC, on_thread_message, nullptr, GetCurrentThreadId());
+    EnumThreadWindows(GetCurrentThreadId(), attach_tree, 0);
+    EnumThreadWindows(GetCurrentThreadId(), redraw_tree, 0);
+    return scheme;
+}
+
+namespace detail {
+
+bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r, UINT flags,
+                            COLORREF colour) {
+    HWND top = GetAncestor(label, GA_ROOT);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD how = 0;
+    if (!top || !(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_LAYERED) ||
+        !GetLayeredWindowAttributes(top, &key, &alpha, &how) || !(how & LWA_COLORKEY) ||
+        key != colour) {
+        return false;
+    }
+    // Smoothed glyph edges would blend the key with the background into visible colours: fill
+    // the glyphs' outlines instead, so every pixel of the text is exactly the key.
+    if (!BeginPath(dc)) return false;
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, flags);
+    if (!EndPath(dc)) return false;
+    SetDCBrushColor(dc, colour);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    SetPolyFillMode(dc, WINDING);
+    const BOOL filled = FillPath(dc);
+    SelectObject(dc, old_brush);
+    return filled != FALSE;
+}
+
+}  // namespace detail
+}  // namespace rt

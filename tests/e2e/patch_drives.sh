@@ -1,0 +1,45 @@
+#!/bin/bash
+# Runs the patch end-to-end tests in copies of the harness's prefix whose drive letters are
+# fixture folders, so that no test walks anything but these folders:
+#   patch_drives.sh <build>/e2e_patch.exe <build>/assets/plane.ide
+set -euo pipefail
+exe=$(realpath "$1")
+plane=$2
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(dirname "$exe")
+fx=$(mktemp -d "${HARNESS_DIR:?patch_drives.sh: no harness (run the tests through ./test.sh)}/patch.XXXXXX")
+trap 'rm -rf "$fx"' EXIT
+
+# X: the files the tests expect, W: the programs; both network drives, never searched.
+mkdir -p "$fx/expected"
+cp "$repo/assets/default.ide" "$fx/expected/tank.ide"
+cp "$plane" "$fx/expected/plane.ide"
+common=(--drive "w:=$build:network" --drive "x:=$fx/expected:network")
+
+# D: optical, with a game that must never be touched; E: a tree that takes a moment to walk.
+mkdir -p "$fx/d/data" "$fx/e"
+printf 'MZ' > "$fx/d/gta-vc.exe"
+cp "$repo/assets/default.ide" "$fx/d/data/default.ide"
+(cd "$fx/e" && mkdir -p slow/{1..50}/{1..100})
+
+# E: a symbolic-link loop and a game 300 folders deep; F: some 30,000 entries; G: a game.
+mkdir -p "$fx/loop/a/b" "$fx/big" "$fx/g"
+ln -s ../.. "$fx/loop/a/b/up"
+ln -s . "$fx/loop/self"
+deep="$fx/loop/deep/$(printf 'level/%.0s' $(seq 300))"
+mkdir -p "$deep"
+printf 'MZ' > "$deep/gta-vc.exe"
+(cd "$fx/big" && mkdir -p {1..60}/{1..50} && printf '%s\n' {1..60}/{1..50}/f{1..10} | xargs touch)
+printf 'MZ' > "$fx/g/gta-vc.exe"
+
+run() { # gtest filter, with-prefix options...
+    local filter=$1
+    shift
+    "$repo/tools/wine/with-prefix" "${common[@]}" "$@" -- \
+        timeout -k 5 600 wine 'W:\e2e_patch.exe' --gtest_filter="$filter"
+}
+status=0
+run 'Drives.*' --drive "d:=$fx/d:cdrom" --drive "e:=$fx/e" || status=1
+run 'Hostile.*' --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive "g:=$fx/g" ||
+    status=1
+exit $status

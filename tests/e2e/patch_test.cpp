@@ -1,0 +1,403 @@
+// The tank/plane patch of the real trainer under Wine, over drives mapped to fixture folders.
+// patch_drives.sh runs the Drives tests with fixed C: (the prefix's own) and E:, optical D:, and
+// the Hostile tests with C: a network drive and fixed E:, F:, G:. X: holds the expected files.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr wchar_t kPlaneText[] = L"坦克已经变成飞机啦!~~";
+constexpr wchar_t kTankText[] = L"飞机已经变回坦克啦!~~.";
+constexpr wchar_t kNotFoundText[] = L"没有找到游戏目录!~~";
+
+std::wstring write_failed_text(const std::wstring& path) {
+    return L"无法写入 " + path + L"，请以管理员身份运行!";
+}
+std::wstring unrecognised_text(const std::wstring& path) {
+    return L"无法识别 " + path + L"，文件没有修改.";
+}
+
+// Control ids: positions in the main window's template.
+enum Id {
+    kTankButton = 1,
+    kStatus = 3,
+    kLabel3 = 4,
+    kLabel2 = 5,
+    kLabel1 = 6,
+    kPlaneButton = 8,
+    kTabs = 10
+};
+
+// Paths of any length.
+std::wstring extended(const std::wstring& path) {
+    return path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(extended(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string read_file(const std::wstring& path) {
+    std::string out;
+    HANDLE f = CreateFileW(extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot read " << testing::PrintToString(path);
+        return out;
+    }
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(f);
+    return out;
+}
+
+void write_file(const std::wstring& path, const std::string& bytes) {
+    const std::wstring p = extended(path);
+    SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Every folder on the way.
+    for (std::size_t i = path.find(L'\\', 3); i != std::wstring::npos;
+         i = path.find(L'\\', i + 1)) {
+        CreateDirectoryW(extended(path.substr(0, i)).c_str(), nullptr);
+    }
+    HANDLE f = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << "cannot write " << testing::PrintToString(path);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+// Removes a folder and everything under it; links are removed, never followed.
+void remove_tree(const std::wstring& folder) {
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW(extended(folder + L"\\*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = d.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring p = folder + L"\\" + name;
+            if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                remove_tree(p);
+            } else {
+                SetFileAttributesW(extended(p).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(extended(p).c_str());
+            }
+        } while (FindNextFileW(h, &d));
+        FindClose(h);
+    }
+    RemoveDirectoryW(extended(folder).c_str());
+}
+
+FILETIME written_at(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(extended(path).c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+const std::string& tank() {
+    static const std::string bytes = read_file(L"X:\\tank.ide");
+    return bytes;
+}
+const std::string& plane() {
+    static const std::string bytes = read_file(L"X:\\plane.ide");
+    return bytes;
+}
+
+// A game folder: the executable, and the definition file unless bytes is null.
+void make_game(const std::wstring& folder, const std::string* definition = &tank()) {
+    write_file(folder + L"gta-vc.exe", "MZ");
+    if (definition) write_file(folder + L"data\\default.ide", *definition);
+}
+
+// Equal bytes, or where the first difference is (the files are too long to print whole).
+testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    const std::size_t line_start =
+        actual.rfind('\n', at) == std::string::npos ? 0 : actual.rfind('\n', at) + 1;
+    return testing::AssertionFailure()
+           << actual.size() << " bytes, expected " << expected.size() << "; first difference at "
+           << at << ", in the line " << testing::PrintToString(actual.substr(line_start, 80));
+}
+
+class PatchTest : public ::testing::Test {
+  protected:
+    // A fresh trainer on the page of the patch buttons: its labels start empty, so the end of
+    // its first run can be told from outside.
+    void start() {
+        trainer_.reset();
+        trainer_ = start_trainer();
+        main_ = trainer_->window(kTrainerTitle);
+        ASSERT_NE(main_, nullptr);
+        click_tab(component(main_, kTabs), 3);
+        ASSERT_TRUE(wait_until([&] { return IsWindowVisible(button(kPlaneButton)) != FALSE; }, 5s))
+            << "the page of the patch buttons did not show";
+    }
+
+    HWND button(int id) const { return component(main_, id); }
+    std::wstring text(int id) const { return text_of(component(main_, id)); }
+    bool buttons_enabled() const {
+        return IsWindowEnabled(button(kPlaneButton)) && IsWindowEnabled(button(kTankButton));
+    }
+
+    void press(int id) {
+        HWND b = button(id);
+        RECT r;
+        GetClientRect(b, &r);
+        click(b, {r.right / 2, r.bottom / 2});
+    }
+
+    // Starts a fresh trainer, clicks a button and waits for the end of the run: the last drive
+    // searched has left last_found in 标签2, the status line shows a final text and the buttons
+    // are enabled. Returns the status line.
+    std::wstring run(int id, const std::wstring& last_found,
+                     std::chrono::milliseconds timeout = 60s) {
+        start();
+        press(id);
+        std::wstring status;
+        // Each read is answered at a later event pump of the run than the one before, so 标签2
+        // goes first: once it holds the last drive's result, a final status is the run's end.
+        const bool ended = wait_until(
+            [&] {
+                if (text(kLabel2) != last_found) return false;
+                status = text(kStatus);
+                return !status.empty() && status != L"正在搜索游戏目录...." &&
+                       status != L"正在修改游戏文件...." && buttons_enabled();
+            },
+            timeout);
+        EXPECT_TRUE(ended) << "the run did not end; status: " << testing::PrintToString(status);
+        return status;
+    }
+
+    std::unique_ptr<Process> trainer_;
+    HWND main_ = nullptr;
+};
+
+// Fixed C: (the prefix's own) and E:, optical D: holding a game that must stay untouched.
+// E:\slow is a tree that takes a moment to walk.
+class Drives : public PatchTest {
+  protected:
+    void SetUp() override { clean(); }
+    void TearDown() override {
+        trainer_.reset();
+        clean();
+    }
+    static void clean() {
+        remove_tree(L"C:\\A");
+        WIN32_FIND_DATAW d;
+        HANDLE h = FindFirstFileW(L"E:\\*", &d);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            const std::wstring name = d.cFileName;
+            if (name == L"." || name == L".." || name == L"slow") continue;
+            if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                remove_tree(L"E:\\" + name);
+            } else {
+                SetFileAttributesW((L"E:\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((L"E:\\" + name).c_str());
+            }
+        } while (FindNextFileW(h, &d));
+        FindClose(h);
+    }
+};
+
+TEST_F(Drives, OnlyFixedDrivesAreSearched) {
+    // The ground the other tests stand on: no Z: (the Linux root), the repository, the build
+    // and the expected files on network drives, D: optical.
+    std::set<wchar_t> fixed;
+    for (wchar_t l = L'A'; l <= L'Z'; ++l) {
+        const wchar_t root[] = {l, L':', L'\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_FIXED) fixed.insert(l);
+    }
+    EXPECT_EQ(fixed, (std::set<wchar_t>{L'C', L'E'}));
+    EXPECT_EQ(GetDriveTypeW(L"D:\\"), static_cast<UINT>(DRIVE_CDROM));
+    EXPECT_EQ(GetDriveTypeW(L"Y:\\"), static_cast<UINT>(DRIVE_REMOTE));
+    EXPECT_EQ(GetDriveTypeW(L"Z:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+
+    make_game(L"E:\\");
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_EQ(text(kLabel3), L"E:\\data\\default.ide");
+    EXPECT_TRUE(buttons_enabled());
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
+    EXPECT_TRUE(same_bytes(read_file(L"D:\\data\\default.ide"), tank()))
+        << "the optical drive was searched";
+}
+
+TEST_F(Drives, PlaneThenTankThenPlaneTwice) {
+    make_game(L"E:\\");
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
+    EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), kTankText);
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), tank()));
+    run(kPlaneButton, L"E:\\gta-vc.exe");
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
+    EXPECT_FALSE(exists(L"E:\\data\\default.ide.new"));
+}
+
+TEST_F(Drives, NameMustMatchExactly) {
+    write_file(L"E:\\GTA-VC.EXE", "MZ");
+    write_file(L"E:\\data\\default.ide", tank());
+    EXPECT_EQ(run(kPlaneButton, L""), kNotFoundText);
+    EXPECT_TRUE(buttons_enabled());
+    EXPECT_EQ(text(kLabel2), L"");
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), tank()));
+}
+
+// The copy in C:\A is found before the one in its subfolder; after the rewrite on C: the
+// buttons are enabled while E: is searched, and a click then starts no second run.
+TEST_F(Drives, FirstCopyOnCThenEStillSearched) {
+    make_game(L"C:\\A\\");
+    make_game(L"C:\\A\\B\\");
+    start();
+    press(kPlaneButton);
+    bool seen_searching_e = false;
+    wait_until(
+        [&] {
+            if (text(kStatus) == kPlaneText && text(kLabel1).starts_with(L"E:\\") &&
+                text(kLabel2) == L"C:\\A\\gta-vc.exe") {
+                seen_searching_e = true;
+                EXPECT_TRUE(buttons_enabled());
+                press(kTankButton);
+                return true;
+            }
+            return false;
+        },
+        60s);
+    EXPECT_TRUE(seen_searching_e) << "E: was not seen being searched after the rewrite on C:";
+    EXPECT_TRUE(wait_until([&] { return text(kLabel2).empty(); }, 60s));
+    EXPECT_EQ(text(kLabel3), L"C:\\A\\data\\default.ide");
+    EXPECT_EQ(text(kStatus), kPlaneText);
+    EXPECT_TRUE(buttons_enabled());
+    EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\data\\default.ide"), plane()))
+        << "the second click ran";
+    EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\B\\data\\default.ide"), tank()));
+}
+
+TEST_F(Drives, GameOnBothDrivesRewritesCThenE) {
+    make_game(L"C:\\A\\");
+    make_game(L"E:\\");
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_EQ(text(kLabel3), L"E:\\data\\default.ide");
+    EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\data\\default.ide"), plane()));
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
+    const FILETIME c = written_at(L"C:\\A\\data\\default.ide");
+    const FILETIME e = written_at(L"E:\\data\\default.ide");
+    EXPECT_LE(CompareFileTime(&c, &e), 0) << "E: was rewritten before C:";
+}
+
+TEST_F(Drives, ModdedFileKeepsAllButTheIds) {
+    // Another line changed, and the file's line ends changed to LF in one place.
+    auto modded = [](const std::string& s) {
+        const std::size_t at = s.find("130, \tlandstal");
+        const std::string spaced = s.substr(0, at) + "130 " + s.substr(at + 3);
+        const std::size_t eol = spaced.find("\r\n");
+        return spaced.substr(0, eol) + "\n" + spaced.substr(eol + 2);
+    };
+    make_game(L"E:\\", nullptr);
+    write_file(L"E:\\data\\default.ide", modded(tank()));
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), modded(plane())));
+    EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), kTankText);
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), modded(tank())));
+}
+
+TEST_F(Drives, FailuresLoseNothingAndSaySo) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::wstring status;
+        std::function<void()> check;
+    };
+    const std::wstring ide = L"E:\\data\\default.ide";
+    const Case cases[] = {
+        {"unrecognisable file",
+         [&] {
+             make_game(L"E:\\", nullptr);
+             write_file(ide, "not a definition file\r\n");
+         },
+         unrecognised_text(ide), [&] { EXPECT_EQ(read_file(ide), "not a definition file\r\n"); }},
+        {"no data folder", [] { make_game(L"E:\\", nullptr); }, write_failed_text(ide),
+         [] { EXPECT_FALSE(exists(L"E:\\data")); }},
+        {"read-only definition file",
+         [&] {
+             make_game(L"E:\\");
+             SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_READONLY);
+         },
+         write_failed_text(ide),
+         [&] {
+             EXPECT_TRUE(same_bytes(read_file(ide), tank()));
+             EXPECT_FALSE(exists(ide + L".new"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        c.make();
+        EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), c.status);
+        EXPECT_TRUE(buttons_enabled());
+        c.check();
+    }
+}
+
+// A failure on one drive is not hidden by a success on a later one.
+TEST_F(Drives, FailureOnCStaysShownAfterSuccessOnE) {
+    make_game(L"C:\\A\\", nullptr);
+    make_game(L"E:\\");
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), write_failed_text(L"C:\\A\\data\\default.ide"));
+    EXPECT_FALSE(exists(L"C:\\A\\data"));
+    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
+}
+
+TEST_F(Drives, NoGameAnywhere) {
+    EXPECT_EQ(run(kTankButton, L""), kNotFoundText);
+    EXPECT_TRUE(buttons_enabled());
+    EXPECT_EQ(text(kLabel2), L"");
+}
+
+// C: is a network drive; E: holds a symbolic-link loop and the game 300 folders deep, F: a
+// tree of some 30,000 entries, G: the game in its root.
+class Hostile : public PatchTest {
+  protected:
+    void SetUp() override {
+        write_file(kDeepIde, tank());
+        write_file(L"G:\\data\\default.ide", tank());
+    }
+    static const std::wstring kDeepIde;
+};
+
+const std::wstring Hostile::kDeepIde = [] {
+    std::wstring p = L"E:\\deep\\";
+    for (int i = 0; i < 300; ++i) p += L"level\\";
+    return p + L"data\\default.ide";
+}();
+
+TEST_F(Hostile, LoopAndDeepTreeEndWithBothRewritten) {
+    EXPECT_EQ(run(kPlaneButton, L"G:\\gta-vc.exe", 120s), kPlaneText);
+    EXPECT_TRUE(trainer_->running());
+    EXPECT_TRUE(same_bytes(read_file(kDeepIde), plane()));
+    EXPECT_TRUE(same_bytes(read_file(L"G:\\data\\default.ide"), plane()));
+}
+
+TEST_F(Hostile, ClosingTheWindowStopsTheRun) {
+    start();
+    press(kPlaneButton);
+    ASSERT_TRUE(wait_until([&] { return text(kLabel1).starts_with(L"F:\\"); }, 60s))
+        << "F: was not seen being searched";
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(trainer_->wait(20s), 0u) << "the trainer did not end normally";
+    EXPECT_TRUE(same_bytes(read_file(L"G:\\data\\default.ide"), tank()))
+        << "written after the window closed";
+}
+
+}  // namespace
+}  // namespace e2e

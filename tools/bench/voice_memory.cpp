@@ -1,0 +1,248 @@
+// Voice prompt memory benchmark: the trainer's memory at idle, at its peak while many prompts
+// play at once, and after they have all ended, to show that a playback leaves nothing behind.
+//   voice_memory.exe [presses, default 20] [rounds, default 2]
+// Each round presses Shift+Z the given number of times as a user would (injected key events that
+// reach the trainer through its registered hotkey), then waits until every playback thread is gone.
+// The first prompt also loads the system's sound libraries once; a leak shows as growth from one
+// round's end to the next, so the figures after each round are compared as well as with idle.
+#include <windows.h>
+// psapi.h and tlhelp32.h need windows.h first.
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr wchar_t kTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+std::wstring own_dir() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring p(self);
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+struct Sample {
+    double private_mib = 0;
+    double working_mib = 0;
+    int threads = 0;
+    int modules = 0;
+};
+
+// Private bytes as Windows counts them: the committed memory that belongs to the process alone.
+// Read from the address space itself because Wine's GetProcessMemoryInfo leaves PrivateUsage 0.
+double private_mib(HANDLE process) {
+    std::size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION mbi{};
+    for (auto* at = static_cast<char*>(nullptr);
+         VirtualQueryEx(process, at, &mbi, sizeof mbi) == sizeof mbi;
+         at = static_cast<char*>(mbi.BaseAddress) + mbi.RegionSize) {
+        if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) bytes += mbi.RegionSize;
+    }
+    return bytes / 1048576.0;
+}
+
+int thread_count(DWORD pid) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    int n = 0;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
+        if (te.th32OwnerProcessID == pid) ++n;
+    }
+    CloseHandle(snap);
+    return n;
+}
+
+// Loaded modules: the first prompt loads the sound libraries, which stay for the process's life.
+int module_count(DWORD pid) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    MODULEENTRY32W me{};
+    me.dwSize = sizeof me;
+    int n = 0;
+    for (BOOL ok = Module32FirstW(snap, &me); ok; ok = Module32NextW(snap, &me)) ++n;
+    CloseHandle(snap);
+    return n;
+}
+
+Sample sample(HANDLE process, DWORD pid) {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    Sample s;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
+        s.working_mib = pmc.WorkingSetSize / 1048576.0;
+    }
+    s.private_mib = private_mib(process);
+    s.threads = thread_count(pid);
+    s.modules = module_count(pid);
+    return s;
+}
+
+void print(const char* what, const Sample& s) {
+    std::printf("%-44s private %8.2f MiB  working set %8.2f MiB  threads %3d  modules %3d\n", what,
+                s.private_mib, s.working_mib, s.threads, s.modules);
+}
+
+// A quiet moment's reading: the last of a few samples taken once the figures have settled.
+Sample settled(HANDLE process, DWORD pid) {
+    Sample s{};
+    for (int i = 0; i < 5; ++i) {
+        Sleep(200);
+        s = sample(process, pid);
+    }
+    return s;
+}
+
+void send_key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+void shift_z() {
+    send_key(VK_SHIFT, false);
+    send_key('Z', false);
+    send_key('Z', true);
+    send_key(VK_SHIFT, true);
+}
+
+int captured_streams(const std::wstring& dir) {
+    int n = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"stream-*.raw").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+void clear_captures(const std::wstring& dir) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"stream-*.raw").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFileW((dir + fd.cFileName).c_str());
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    wchar_t conf[512] = {};
+    const bool device = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
+    const std::wstring capture = own_dir() + L"voice-capture\\";
+    if (device) clear_captures(capture);
+    std::printf("voice prompt memory, %d rounds of %d presses, %s\n", rounds, presses,
+                device ? "recording sound device" : "no sound device");
+
+    const std::wstring exe = own_dir() + L"vctrainer.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        std::fprintf(stderr, "cannot start vctrainer.exe (%lu)\n", GetLastError());
+        return 1;
+    }
+    HWND hwnd = nullptr;
+    for (int i = 0; i < 2000 && !hwnd; ++i) {
+        Sleep(10);
+        HWND w = FindWindowW(nullptr, kTitle);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == pi.dwProcessId && IsWindowVisible(w)) hwnd = w;
+    }
+    if (!hwnd) {
+        std::fprintf(stderr, "the trainer's window did not appear\n");
+        TerminateProcess(pi.hProcess, 1);
+        return 1;
+    }
+    Sleep(2000);  // start-up work (fonts, the animation's first frames) is done by then
+
+    const Sample idle = settled(pi.hProcess, pi.dwProcessId);
+    print("idle, before any prompt", idle);
+    Sample previous_end = idle;
+    bool all_ended = true;
+    for (int r = 1; r <= rounds; ++r) {
+        const Sample before = sample(pi.hProcess, pi.dwProcessId);
+        Sample peak = before;
+        const auto started = Clock::now();
+        auto track = [&] {
+            const Sample s = sample(pi.hProcess, pi.dwProcessId);
+            peak.private_mib = std::max(peak.private_mib, s.private_mib);
+            peak.working_mib = std::max(peak.working_mib, s.working_mib);
+            peak.threads = std::max(peak.threads, s.threads);
+            peak.modules = std::max(peak.modules, s.modules);
+            return s;
+        };
+        for (int i = 0; i < presses; ++i) {
+            shift_z();
+            Sleep(150);
+            track();
+        }
+        // Playbacks start together and last alike, so they end together: the round is over once
+        // the thread count has fallen from its peak and stayed put for three seconds.
+        int last = -1;
+        auto steady_since = Clock::now();
+        bool ended = false;
+        while (seconds_since(started) < 240) {
+            Sleep(100);
+            const Sample s = track();
+            if (s.threads != last) {
+                last = s.threads;
+                steady_since = Clock::now();
+            }
+            if (s.threads < peak.threads && seconds_since(steady_since) >= 3) {
+                ended = true;
+                break;
+            }
+        }
+        all_ended = all_ended && ended;
+        const double took = seconds_since(started);
+        const Sample end = settled(pi.hProcess, pi.dwProcessId);
+        char what[64];
+        std::snprintf(what, sizeof what, "round %d, peak while playing", r);
+        print(what, peak);
+        std::snprintf(what, sizeof what, "round %d, after the playbacks ended (%.1f s)", r, took);
+        print(what, end);
+        if (!ended) std::printf("  the playbacks had not ended after %.0f s\n", took);
+        std::printf("  change since idle: private %+.2f MiB, working set %+.2f MiB; "
+                    "since the previous end: private %+.2f MiB, working set %+.2f MiB\n",
+                    end.private_mib - idle.private_mib, end.working_mib - idle.working_mib,
+                    end.private_mib - previous_end.private_mib,
+                    end.working_mib - previous_end.working_mib);
+        if (device) {
+            std::printf("  streams recorded by the sound device this round: %d\n",
+                        captured_streams(capture));
+            clear_captures(capture);
+        }
+        previous_end = end;
+    }
+
+    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return all_ended ? 0 : 1;
+}
