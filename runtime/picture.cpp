@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/internal.h"
@@ -69,6 +70,36 @@ class Com {
     T* p_ = nullptr;
 };
 
+// COM comes from ole32.dll, loaded by name when a picture is first decoded rather than imported:
+// importing it makes every start load COM, which costs start-up time and, under Wine, delayed
+// the first ticks of the runtime's timers.
+struct Ole32 {
+    decltype(&CoInitializeEx) initialize = nullptr;
+    decltype(&CoUninitialize) uninitialize = nullptr;
+    decltype(&CoCreateInstance) create_instance = nullptr;
+    decltype(&PropVariantClear) clear_variant = nullptr;
+};
+
+const Ole32* ole32() {
+    static const Ole32 loaded = [] {
+        Ole32 o;
+        HMODULE m = LoadLibraryW(L"ole32.dll");
+        if (!m) return o;
+        auto get = [m](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
+                reinterpret_cast<void*>(GetProcAddress(m, name)));
+        };
+        get(o.initialize, "CoInitializeEx");
+        get(o.uninitialize, "CoUninitialize");
+        get(o.create_instance, "CoCreateInstance");
+        get(o.clear_variant, "PropVariantClear");
+        return o;
+    }();
+    const bool complete =
+        loaded.initialize && loaded.uninitialize && loaded.create_instance && loaded.clear_variant;
+    return complete ? &loaded : nullptr;
+}
+
 unsigned metadata_uint(IWICMetadataQueryReader* reader, const wchar_t* name, unsigned fallback) {
     if (!reader) return fallback;
     PROPVARIANT v;
@@ -83,15 +114,16 @@ unsigned metadata_uint(IWICMetadataQueryReader* reader, const wchar_t* name, uns
             default: break;
         }
     }
-    PropVariantClear(&v);
+    ole32()->clear_variant(&v);
     return out;
 }
 
 // Every frame composed onto the logical screen, as a player shows them in file order.
 std::shared_ptr<const Animation> decode_gif(std::span<const std::byte> bytes) {
     Com<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put())))) {
+    if (FAILED(ole32()->create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory,
+                                        reinterpret_cast<void**>(factory.put())))) {
         return nullptr;
     }
     Com<IWICStream> stream;
@@ -274,18 +306,16 @@ class Player {
             std::lock_guard lock(mutex_);
             animation_.reset();
         }
-        pending_ = is_gif(bytes_);
         current_ = -1;
         InvalidateRect(box_, nullptr, TRUE);
+        // The player starts now and waits until the box is shown (the page is usually being
+        // switched to), so it does not depend on the box's next WM_PAINT arriving.
+        if (is_gif(bytes_)) worker_ = std::thread([this] { play(); });
     }
 
     void paint(HDC dc) {
         if (const auto anim = animation(); anim && current_ >= 0) {
             draw_frame(box_, dc, *anim, anim->frames[static_cast<std::size_t>(current_)]);
-        }
-        if (pending_) {
-            pending_ = false;
-            worker_ = std::thread([this] { play(); });
         }
     }
 
@@ -305,13 +335,19 @@ class Player {
     void play() {
         auto anim = animation();
         if (!anim) {
-            const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-            anim = decode_gif(bytes_);
-            if (SUCCEEDED(com)) CoUninitialize();
+            if (const Ole32* com = ole32()) {
+                const HRESULT joined = com->initialize(nullptr, COINIT_MULTITHREADED);
+                anim = decode_gif(bytes_);
+                if (SUCCEEDED(joined)) com->uninitialize();
+            }
             std::lock_guard lock(mutex_);
             animation_ = anim;
         }
         if (!anim) return;
+        // The first frame is the first thing the user sees of it.
+        while (!IsWindowVisible(box_)) {
+            if (WaitForSingleObject(stop_, kTickMs) == WAIT_OBJECT_0) return;
+        }
         // The loop count of the file is not honoured: the animation runs until it is stopped.
         while (true) {
             for (std::size_t i = 0; i < anim->frames.size(); ++i) {
@@ -338,7 +374,6 @@ class Player {
     std::shared_ptr<const Animation> animation_;
     std::atomic<int> current_{-1};
     StretchedFrames stretched_;  // used by the worker only
-    bool pending_ = false;
     std::thread worker_;
 };
 

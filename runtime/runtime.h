@@ -103,7 +103,7 @@ int bit_or(int a, int b);
 // of the thread, now and later; any other value removes it. Returns the scheme in force.
 int set_xp_style(int scheme);
 // A picture box's picture: a GIF byte-set is copied, any animation running in the box is
-// stopped and waited for, and the new one plays from its first frame at the box's next paint.
+// stopped and waited for, and the new one plays from its first frame once the box is shown.
 void set_picture(Component c, std::span<const std::byte> picture);
 // A function of the system's standard libraries by name; when none exports it, the run-time
 // error box is shown and the process ends with exit code -1.

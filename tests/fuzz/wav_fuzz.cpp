@@ -1,11 +1,11 @@
 // libFuzzer target for the RIFF/WAVE chunk walk: whatever the bytes, it must neither read outside
 // them nor hand back parts that lie outside them or that playback could not use.
-#include "runtime/wav.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+
+#include "runtime/wav.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ namespace {
 bool inside(std::span<const std::byte> part, std::span<const std::byte> file) {
     const auto begin = reinterpret_cast<std::uintptr_t>(file.data());
     const auto at = reinterpret_cast<std::uintptr_t>(part.data());
-    return at >= begin + 20 && at - begin <= file.size() && part.size() <= file.size() - (at - begin);
+    return at >= begin + 20 && at - begin <= file.size() &&
+           part.size() <= file.size() - (at - begin);
 }
 
 // Reads every byte, so AddressSanitizer reports a part that reaches past the input.

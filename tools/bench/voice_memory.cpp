@@ -1,10 +1,11 @@
 // Voice prompt memory benchmark: the trainer's memory at idle, at its peak while many prompts
 // play at once, and after they have all ended, to show that a playback leaves nothing behind.
 //   voice_memory.exe [presses, default 20] [rounds, default 2]
-// Each round presses Shift+Z the given number of times as a user would (injected key events that
-// reach the trainer through its registered hotkey), then waits until every playback thread is gone.
-// The first prompt also loads the system's sound libraries once; a leak shows as growth from one
-// round's end to the next, so the figures after each round are compared as well as with idle.
+// Each round presses Shift+Z as a user would (injected key events that reach the trainer through
+// its registered hotkey), then waits until every playback thread is gone. The very first prompt
+// also loads the system's sound libraries and starts its helper threads, once per process, so a
+// round of a single prompt comes first: a leak then shows as growth from one round's end to the
+// next, which grows with the number of prompts, while the one-time cost does not.
 #include <windows.h>
 // psapi.h and tlhelp32.h need windows.h first.
 #include <psapi.h>
@@ -81,7 +82,8 @@ Sample sample(HANDLE process, DWORD pid) {
     PROCESS_MEMORY_COUNTERS_EX pmc{};
     pmc.cb = sizeof pmc;
     Sample s;
-    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc),
+                             sizeof pmc)) {
         s.working_mib = pmc.WorkingSetSize / 1048576.0;
     }
     s.private_mib = private_mib(process);
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     const bool device = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
     const std::wstring capture = own_dir() + L"voice-capture\\";
     if (device) clear_captures(capture);
-    std::printf("voice prompt memory, %d rounds of %d presses, %s\n", rounds, presses,
+    std::printf("voice prompt memory, one prompt, then %d rounds of %d, %s\n", rounds, presses,
                 device ? "recording sound device" : "no sound device");
 
     const std::wstring exe = own_dir() + L"vctrainer.exe";
@@ -184,7 +186,8 @@ int main(int argc, char** argv) {
     print("idle, before any prompt", idle);
     Sample previous_end = idle;
     bool all_ended = true;
-    for (int r = 1; r <= rounds; ++r) {
+    for (int r = 0; r <= rounds; ++r) {
+        const int count = r == 0 ? 1 : presses;
         const Sample before = sample(pi.hProcess, pi.dwProcessId);
         Sample peak = before;
         const auto started = Clock::now();
@@ -196,7 +199,7 @@ int main(int argc, char** argv) {
             peak.modules = std::max(peak.modules, s.modules);
             return s;
         };
-        for (int i = 0; i < presses; ++i) {
+        for (int i = 0; i < count; ++i) {
             shift_z();
             Sleep(150);
             track();
@@ -222,16 +225,17 @@ int main(int argc, char** argv) {
         const double took = seconds_since(started);
         const Sample end = settled(pi.hProcess, pi.dwProcessId);
         char what[64];
-        std::snprintf(what, sizeof what, "round %d, peak while playing", r);
+        std::snprintf(what, sizeof what, "round %d (%d), peak while playing", r, count);
         print(what, peak);
-        std::snprintf(what, sizeof what, "round %d, after the playbacks ended (%.1f s)", r, took);
+        std::snprintf(what, sizeof what, "round %d (%d), after they ended (%.1f s)", r, count,
+                      took);
         print(what, end);
         if (!ended) std::printf("  the playbacks had not ended after %.0f s\n", took);
-        std::printf("  change since idle: private %+.2f MiB, working set %+.2f MiB; "
-                    "since the previous end: private %+.2f MiB, working set %+.2f MiB\n",
-                    end.private_mib - idle.private_mib, end.working_mib - idle.working_mib,
-                    end.private_mib - previous_end.private_mib,
-                    end.working_mib - previous_end.working_mib);
+        std::printf(
+            "  change since idle: private %+.2f MiB, working set %+.2f MiB; "
+            "since the previous end: private %+.2f MiB, working set %+.2f MiB\n",
+            end.private_mib - idle.private_mib, end.working_mib - idle.working_mib,
+            end.private_mib - previous_end.private_mib, end.working_mib - previous_end.working_mib);
         if (device) {
             std::printf("  streams recorded by the sound device this round: %d\n",
                         captured_streams(capture));
