@@ -19,9 +19,10 @@ const Mode kHealth{'X', "ASPIRINE", 300};
 const Mode kClearWanted{'C', "LEAVEMEALONE", 500};
 
 // Splits the trainer's event stream into whole sequences of the given modes; fails on anything
-// else, including a sequence broken by another.
+// else, including a sequence broken by another. A stream read while a sequence is being typed
+// may end in the first part of one; that part is not counted unless all must be whole.
 std::vector<std::string_view> blocks_of(const std::vector<KeyEvent>& events,
-                                        std::initializer_list<Mode> modes) {
+                                        std::initializer_list<Mode> modes, bool all_whole = false) {
     const auto pairs = as_pairs(events);
     std::vector<std::string_view> out;
     std::size_t at = 0;
@@ -38,7 +39,14 @@ std::vector<std::string_view> blocks_of(const std::vector<KeyEvent>& events,
             }
         }
         if (!matched) {
-            ADD_FAILURE() << "events from " << at << " are no whole sequence";
+            const bool typing =
+                !all_whole && std::any_of(modes.begin(), modes.end(), [&](const Mode& m) {
+                    const auto want = expected_events(m.letters);
+                    return pairs.size() - at < want.size() &&
+                           std::equal(pairs.begin() + static_cast<long>(at), pairs.end(),
+                                      want.begin());
+                });
+            if (!typing) ADD_FAILURE() << "events from " << at << " are no whole sequence";
             break;
         }
     }
@@ -151,6 +159,7 @@ TEST_F(AutoModeTest, EachHotkeySwitchesItsModeOnOffAndOnAgain) {
         toggle(m);
         std::this_thread::sleep_for(std::chrono::milliseconds(m.period_ms + 200));
     }
+    blocks_of(game_->trainer_events(), {kHealth, kClearWanted}, true);
 }
 
 TEST_F(AutoModeTest, BothModesTogetherArriveAsWholeBlocksAndStayIndependent) {
@@ -170,6 +179,8 @@ TEST_F(AutoModeTest, BothModesTogetherArriveAsWholeBlocksAndStayIndependent) {
     EXPECT_EQ(count_of(later, kHealth.letters), health);
     EXPECT_GE(count_of(later, kClearWanted.letters), count_of(mixed, kClearWanted.letters) + 2);
     toggle(kClearWanted);
+    std::this_thread::sleep_for(700ms);
+    blocks_of(game_->trainer_events(), {kHealth, kClearWanted}, true);
 }
 
 TEST_F(AutoModeTest, TogglingChangesNothingInTheWindow) {
