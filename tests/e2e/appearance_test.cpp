@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,27 +81,8 @@ void pump(std::chrono::milliseconds for_how_long) {
 // Pixels of a screen rectangle as the user sees them.
 class Shot {
   public:
-    explicit Shot(RECT r) : rect_(r), w_(r.right - r.left), h_(r.bottom - r.top) {
-        pixels_.resize(static_cast<std::size_t>(w_) * h_);
-        HDC screen = GetDC(nullptr);
-        HDC mem = CreateCompatibleDC(screen);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w_;
-        bi.bmiHeader.biHeight = -h_;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w_, h_, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        std::memcpy(pixels_.data(), bits, pixels_.size() * 4);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        ReleaseDC(nullptr, screen);
-    }
+    explicit Shot(RECT r)
+        : rect_(r), w_(r.right - r.left), h_(r.bottom - r.top), pixels_(screen_pixels(r)) {}
     int width() const { return w_; }
     int height() const { return h_; }
     // Screen coordinates.

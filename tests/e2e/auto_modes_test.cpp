@@ -63,7 +63,7 @@ struct WindowLook {
     std::vector<std::wstring> texts;
     std::vector<bool> shown;
     std::vector<RECT> rects;
-    std::vector<COLORREF> pixels;
+    std::vector<std::uint32_t> pixels;
 
     bool operator==(const WindowLook& o) const {
         auto same_rects = [&] {
@@ -87,24 +87,7 @@ WindowLook look_of(HWND main) {
     }
     RECT r;
     GetWindowRect(main, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(mem, old);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    look.pixels.resize(static_cast<std::size_t>(w) * h);
-    GetDIBits(mem, bmp, 0, h, look.pixels.data(), &bi, DIB_RGB_COLORS);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    look.pixels = screen_pixels(r);
     return look;
 }
 

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,8 @@ int tab_count(HWND tab);
 // A left click at a point of a window's client area, as a user would make it.
 void click(HWND hwnd, POINT client_point);
 void click_tab(HWND tab, int index);
+// The pixels of a screen rectangle as the user sees them: rows top down, 0x00RRGGBB each.
+std::vector<std::uint32_t> screen_pixels(const RECT& r);
 // The window's children, top of the stacking order first.
 std::vector<HWND> children_top_first(HWND parent);
 
