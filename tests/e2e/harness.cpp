@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -371,6 +374,49 @@ std::vector<std::uint32_t> screen_pixels(const RECT& r) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+SoundCapture::SoundCapture() : dir_(build_dir() + L"voice-capture\\") {
+    wchar_t conf[512] = {};
+    configured_ = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
+    for (const auto& [name, b] : streams(true)) DeleteFileW((dir_ + name).c_str());
+}
+
+SoundCapture::Streams SoundCapture::streams(bool empty_too) const {
+    Streams out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir_ + L"stream-*.raw").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        std::ifstream in(std::filesystem::path(dir_ + fd.cFileName), std::ios::binary);
+        Bytes b{std::istreambuf_iterator<char>(in), {}};
+        if (empty_too || !b.empty()) out[fd.cFileName] = std::move(b);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+std::size_t SoundCapture::total(const Streams& streams) {
+    std::size_t n = 0;
+    for (const auto& [name, b] : streams) n += b.size();
+    return n;
+}
+
+SoundCapture::Streams SoundCapture::settled(std::size_t n,
+                                            std::chrono::milliseconds timeout) const {
+    std::size_t last = static_cast<std::size_t>(-1);
+    auto since = std::chrono::steady_clock::now();
+    wait_until(
+        [&] {
+            const std::size_t now = captured_bytes();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return streams().size() >= n && std::chrono::steady_clock::now() - since > 1500ms;
+        },
+        timeout);
+    return streams();
 }
 
 }  // namespace e2e

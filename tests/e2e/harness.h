@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,5 +107,26 @@ void click_tab(HWND tab, int index);
 std::vector<std::uint32_t> screen_pixels(const RECT& r);
 // The window's children, top of the stacking order first.
 std::vector<HWND> children_top_first(HWND parent);
+
+// What the recording sound device of the test run (set up by CTest through ALSA_CONFIG_PATH)
+// captured: one file per stream opened on it. Earlier captures are removed on construction.
+class SoundCapture {
+  public:
+    using Bytes = std::vector<char>;
+    using Streams = std::map<std::wstring, Bytes>;
+
+    SoundCapture();
+    bool configured() const { return configured_; }
+    // The streams captured so far that hold any bytes, by file name.
+    Streams streams(bool empty_too = false) const;
+    static std::size_t total(const Streams& streams);
+    std::size_t captured_bytes() const { return total(streams()); }
+    // Waits until at least n streams exist and nothing has been added for a while.
+    Streams settled(std::size_t n, std::chrono::milliseconds timeout) const;
+
+  private:
+    std::wstring dir_;
+    bool configured_ = false;
+};
 
 }  // namespace e2e

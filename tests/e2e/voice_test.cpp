@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <thread>
 
 #include "harness.h"
@@ -62,11 +58,6 @@ Bytes prompt_samples() {
     return {wav.begin() + kSamplesAt, wav.begin() + kSamplesAt + kSampleBytes};
 }
 
-Bytes read_file(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The non-silent 16-bit samples, in order. A device may add silence after the last block, and
 // Wine's sound system writes some into the stream when it falls behind on a loaded machine;
 // anything else that differs (a sample lost or changed, a restart, bytes of another chunk) shows.
@@ -96,58 +87,6 @@ bool is_prefix(const Samples& part, const Samples& whole) {
 // The capture device that CTest gives the sound tests (ALSA_CONFIG_PATH, see tests/CMakeLists.txt):
 // every stream opened on it is piped into a file of its own, stream-<pid of the pipe's shell>.raw,
 // in the build folder's voice-capture folder. Without it Wine has no wave output device at all.
-class Capture {
-  public:
-    Capture() : dir_(build_dir() + L"voice-capture\\") {
-        wchar_t conf[512] = {};
-        configured_ = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
-        for (const auto& [name, b] : streams(true)) DeleteFileW((dir_ + name).c_str());
-    }
-    bool configured() const { return configured_; }
-
-    // The streams captured so far that hold any bytes, by file name.
-    std::map<std::wstring, Bytes> streams(bool empty_too = false) const {
-        std::map<std::wstring, Bytes> out;
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((dir_ + L"stream-*.raw").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return out;
-        do {
-            Bytes b = read_file(dir_ + fd.cFileName);
-            if (empty_too || !b.empty()) out[fd.cFileName] = std::move(b);
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-        return out;
-    }
-
-    static std::size_t total(const std::map<std::wstring, Bytes>& streams) {
-        std::size_t n = 0;
-        for (const auto& [name, b] : streams) n += b.size();
-        return n;
-    }
-    std::size_t captured_bytes() const { return total(streams()); }
-
-    // Waits until n streams have stopped growing for a while, then returns all streams.
-    std::map<std::wstring, Bytes> settled(std::size_t n, std::chrono::milliseconds timeout) const {
-        std::size_t last = static_cast<std::size_t>(-1);
-        auto since = std::chrono::steady_clock::now();
-        wait_until(
-            [&] {
-                const std::size_t now = captured_bytes();
-                if (now != last) {
-                    last = now;
-                    since = std::chrono::steady_clock::now();
-                }
-                return streams().size() >= n && std::chrono::steady_clock::now() - since > 1500ms;
-            },
-            timeout);
-        return streams();
-    }
-
-  private:
-    std::wstring dir_;
-    bool configured_ = false;
-};
-
 // Everything a user could see change: each window's text and whether it shows.
 std::vector<std::pair<std::wstring, bool>> window_state(HWND main) {
     std::vector<std::pair<std::wstring, bool>> out{{text_of(main), IsWindowVisible(main) != 0}};
@@ -239,7 +178,7 @@ class VoicePromptTest : public ::testing::Test {
         ASSERT_NE(main_, nullptr);
     }
 
-    Capture capture_;
+    SoundCapture capture_;
     Bytes expected_;
     std::unique_ptr<Process> trainer_;
     HWND main_ = nullptr;
@@ -316,7 +255,8 @@ TEST_F(VoicePromptTest, ClosingTheWindowStopsThePromptAndTheProcessThenEnds) {
 
     const auto at_exit = capture_.streams();
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(capture_.captured_bytes(), Capture::total(at_exit)) << "sound went on after the end";
+    EXPECT_EQ(capture_.captured_bytes(), SoundCapture::total(at_exit))
+        << "sound went on after the end";
     ASSERT_EQ(at_exit.size(), 2u);
     for (const auto& [name, b] : at_exit) {
         EXPECT_LT(b.size(), kSampleBytes) << "the prompt was not stopped";
@@ -328,7 +268,7 @@ TEST_F(VoicePromptTest, ClosingTheWindowStopsThePromptAndTheProcessThenEnds) {
 class NoSoundDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(Capture().configured()) << "a sound device is configured";
+        ASSERT_FALSE(SoundCapture().configured()) << "a sound device is configured";
         trainer_ = start_trainer();
         main_ = trainer_->window(kTrainerTitle);
         ASSERT_NE(main_, nullptr);

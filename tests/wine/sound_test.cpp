@@ -3,10 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,49 +53,6 @@ Bytes audible(const Bytes& b) {
 }
 
 // The streams the recording device has captured, one file per opened stream.
-class Capture {
-  public:
-    Capture() : dir_(e2e::build_dir() + L"voice-capture\\") {
-        for (const auto& [name, b] : streams(true)) DeleteFileW((dir_ + name).c_str());
-    }
-    std::map<std::wstring, Bytes> streams(bool empty_too = false) const {
-        std::map<std::wstring, Bytes> out;
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((dir_ + L"stream-*.raw").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return out;
-        do {
-            std::ifstream in(std::filesystem::path(dir_ + fd.cFileName), std::ios::binary);
-            Bytes b{std::istreambuf_iterator<char>(in), {}};
-            if (empty_too || !b.empty()) out[fd.cFileName] = std::move(b);
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-        return out;
-    }
-    std::size_t bytes() const {
-        std::size_t n = 0;
-        for (const auto& [name, b] : streams()) n += b.size();
-        return n;
-    }
-    // Waits until nothing has been added for a while.
-    std::map<std::wstring, Bytes> settled(std::chrono::milliseconds timeout = 30s) const {
-        std::size_t last = static_cast<std::size_t>(-1);
-        auto since = std::chrono::steady_clock::now();
-        e2e::wait_until(
-            [&] {
-                if (bytes() != last) {
-                    last = bytes();
-                    since = std::chrono::steady_clock::now();
-                }
-                return last > 0 && std::chrono::steady_clock::now() - since > 1s;
-            },
-            timeout);
-        return streams();
-    }
-
-  private:
-    std::wstring dir_;
-};
-
 class PlaySoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,7 +61,7 @@ class PlaySoundTest : public ::testing::Test {
             << "run through CTest, which sets up the recording sound device";
     }
     void TearDown() override { rt::detail::stop_sounds(); }
-    Capture capture_;
+    e2e::SoundCapture capture_;
 };
 
 TEST_F(PlaySoundTest, RefusesBytesThatHoldNoWaveSoundAndPlaysNothing) {
@@ -124,7 +77,7 @@ TEST_F(PlaySoundTest, PlaysItsOwnCopyEvenWhenTheCallersBytesChangeAtOnce) {
     Bytes file = wave_of(data);
     ASSERT_TRUE(play(file, false));
     std::fill(file.begin(), file.end(), 0);
-    const auto streams = capture_.settled();
+    const auto streams = capture_.settled(1, 30s);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(audible(streams.begin()->second), data);
 }
@@ -132,7 +85,7 @@ TEST_F(PlaySoundTest, PlaysItsOwnCopyEvenWhenTheCallersBytesChangeAtOnce) {
 TEST_F(PlaySoundTest, LoopStartsAgainAtTheFirstSampleUntilStopped) {
     const Bytes data = samples(20000);
     ASSERT_TRUE(play(wave_of(data), true));
-    ASSERT_TRUE(e2e::wait_until([&] { return capture_.bytes() > 5 * data.size(); }, 30s));
+    ASSERT_TRUE(e2e::wait_until([&] { return capture_.captured_bytes() > 5 * data.size(); }, 30s));
     rt::detail::stop_sounds();
     const auto streams = capture_.streams();
     ASSERT_EQ(streams.size(), 1u);
@@ -148,11 +101,11 @@ TEST_F(PlaySoundTest, StopEndsEveryPlaybackBeforeItReturns) {
     ASSERT_TRUE(play(file, false));
     ASSERT_TRUE(play(file, false));
     ASSERT_TRUE(e2e::wait_until(
-        [&] { return capture_.streams().size() == 2 && capture_.bytes() > 200000; }, 20s));
+        [&] { return capture_.streams().size() == 2 && capture_.captured_bytes() > 200000; }, 20s));
     rt::detail::stop_sounds();
-    const std::size_t at_stop = capture_.bytes();
+    const std::size_t at_stop = capture_.captured_bytes();
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(capture_.bytes(), at_stop) << "a playback went on after the stop";
+    EXPECT_EQ(capture_.captured_bytes(), at_stop) << "a playback went on after the stop";
     EXPECT_LT(at_stop, 2 * 960000u);
 }
 
