@@ -12,32 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cwchar>
 #include <string>
 #include <thread>
 
+#include "trainer.h"
+
 namespace {
 
-constexpr wchar_t kTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
 constexpr int kTabsId = 10;
-
-struct Find {
-    DWORD pid;
-    HWND hwnd;
-};
-
-BOOL CALLBACK match(HWND hwnd, LPARAM lp) {
-    auto* f = reinterpret_cast<Find*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t title[128] = {};
-    GetWindowTextW(hwnd, title, 128);
-    if (pid == f->pid && IsWindowVisible(hwnd) && std::wcscmp(title, kTitle) == 0) {
-        f->hwnd = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 double cpu_seconds(HANDLE process) {
     FILETIME created, exited, kernel, user;
@@ -110,12 +92,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start vctrainer.exe (%lu)\n", GetLastError());
         return 1;
     }
-    Find f{pi.dwProcessId, nullptr};
-    for (int i = 0; i < 2000 && !f.hwnd; ++i) {
-        EnumWindows(match, reinterpret_cast<LPARAM>(&f));
+    HWND hwnd = nullptr;
+    for (int i = 0; i < 2000 && !hwnd; ++i) {
+        hwnd = bench::trainer_window(pi.dwProcessId);
         Sleep(5);
     }
-    HWND tab = f.hwnd ? GetDlgItem(f.hwnd, kTabsId) : nullptr;
+    HWND tab = hwnd ? GetDlgItem(hwnd, kTabsId) : nullptr;
     if (!tab) {
         std::fprintf(stderr, "the trainer's window did not appear\n");
         TerminateProcess(pi.hProcess, 1);
@@ -139,7 +121,7 @@ int main(int argc, char** argv) {
         "GetProcessTimes, %% of one core over %.0f s: idle on page 0 %.2f%%, "
         "animation playing %.2f%%\n",
         seconds, idle, playing);
-    PostMessageW(f.hwnd, WM_CLOSE, 0, 0);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

@@ -5,34 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "trainer.h"
 
-constexpr wchar_t kTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
-
-struct Find {
-    DWORD pid;
-    HWND hwnd;
-};
-
-BOOL CALLBACK match(HWND hwnd, LPARAM lp) {
-    auto* f = reinterpret_cast<Find*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t title[128] = {};
-    GetWindowTextW(hwnd, title, 128);
-    if (pid == f->pid && IsWindowVisible(hwnd) && std::wcscmp(title, kTitle) == 0) {
-        f->hwnd = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -53,14 +32,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot start vctrainer.exe (%lu)\n", GetLastError());
             return 1;
         }
-        Find f{pi.dwProcessId, nullptr};
-        while (!f.hwnd && WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT) {
-            EnumWindows(match, reinterpret_cast<LPARAM>(&f));
+        HWND hwnd = nullptr;
+        while (!hwnd && WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT) {
+            hwnd = bench::trainer_window(pi.dwProcessId);
         }
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        if (f.hwnd) PostMessageW(f.hwnd, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+        if (hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(pi.hProcess, 1);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         // Let the previous copy's hotkeys go before the next one registers its own.

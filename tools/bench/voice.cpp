@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "trainer.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr wchar_t kTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
 constexpr int kShiftZ = 33013;  // the id of the thirteenth hotkey slot
 
 double ms_since(Clock::time_point t) {
@@ -44,28 +45,6 @@ double round_trip(HWND w, UINT msg, WPARAM wp) {
     return ms_since(t);
 }
 
-std::size_t captured_bytes(const std::wstring& dir) {
-    std::size_t n = 0;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"stream-*.raw").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-        n += fd.nFileSizeLow;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return n;
-}
-
-void clear_captures(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"stream-*.raw").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        DeleteFileW((dir + fd.cFileName).c_str());
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-}
-
 struct Trainer {
     PROCESS_INFORMATION pi{};
     HWND hwnd = nullptr;
@@ -84,10 +63,7 @@ Trainer start() {
     }
     for (int i = 0; i < 2000 && !t.hwnd; ++i) {
         Sleep(10);
-        HWND w = FindWindowW(nullptr, kTitle);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == t.pi.dwProcessId && IsWindowVisible(w)) t.hwnd = w;
+        t.hwnd = bench::trainer_window(t.pi.dwProcessId);
     }
     if (!t.hwnd) {
         std::fprintf(stderr, "the trainer's window did not appear\n");
@@ -128,11 +104,11 @@ int main(int argc, char** argv) {
     report("GUI round trip, idle", idle);
 
     for (int i = 0; i < presses; ++i) {
-        if (device) clear_captures(capture);
+        if (device) bench::clear_captures(capture);
         const auto pressed = Clock::now();
         press.push_back(round_trip(t.hwnd, WM_HOTKEY, kShiftZ));
         if (device) {
-            while (captured_bytes(capture) == 0 && ms_since(pressed) < 10000) Sleep(1);
+            while (bench::captured_bytes(capture) == 0 && ms_since(pressed) < 10000) Sleep(1);
             first_sound.push_back(ms_since(pressed));
         }
         Sleep(200);

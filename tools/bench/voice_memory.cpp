@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "trainer.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr wchar_t kTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
 
 double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
@@ -123,28 +124,6 @@ void shift_z() {
     send_key(VK_SHIFT, true);
 }
 
-int captured_streams(const std::wstring& dir) {
-    int n = 0;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"stream-*.raw").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-        ++n;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return n;
-}
-
-void clear_captures(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"stream-*.raw").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        DeleteFileW((dir + fd.cFileName).c_str());
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +132,7 @@ int main(int argc, char** argv) {
     wchar_t conf[512] = {};
     const bool device = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
     const std::wstring capture = own_dir() + L"voice-capture\\";
-    if (device) clear_captures(capture);
+    if (device) bench::clear_captures(capture);
     std::printf("voice prompt memory, one prompt, then %d rounds of %d, %s\n", rounds, presses,
                 device ? "recording sound device" : "no sound device");
 
@@ -170,10 +149,7 @@ int main(int argc, char** argv) {
     HWND hwnd = nullptr;
     for (int i = 0; i < 2000 && !hwnd; ++i) {
         Sleep(10);
-        HWND w = FindWindowW(nullptr, kTitle);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == pi.dwProcessId && IsWindowVisible(w)) hwnd = w;
+        hwnd = bench::trainer_window(pi.dwProcessId);
     }
     if (!hwnd) {
         std::fprintf(stderr, "the trainer's window did not appear\n");
@@ -238,8 +214,8 @@ int main(int argc, char** argv) {
             end.private_mib - previous_end.private_mib, end.working_mib - previous_end.working_mib);
         if (device) {
             std::printf("  streams recorded by the sound device this round: %d\n",
-                        captured_streams(capture));
-            clear_captures(capture);
+                        bench::captured_streams(capture));
+            bench::clear_captures(capture);
         }
         previous_end = end;
     }
