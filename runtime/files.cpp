@@ -15,28 +15,34 @@ struct HandleCloser {
 };
 using FileHandle = std::unique_ptr<void, HandleCloser>;
 
-}  // namespace
+// The opened file, or an empty handle (with the system's last error) when it can't be opened.
+FileHandle open_file(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
+    HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    return FileHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
 
-bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
-    if (path.empty()) return false;
-    const std::wstring p(path);
-    FileHandle file(CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
-        return false;
-    }
-    // WriteFile takes at most 4 GiB a call; write in bounded pieces.
+// WriteFile takes at most 4 GiB a call; write in bounded pieces.
+bool write_all(HANDLE file, std::span<const std::byte> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD piece =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(file.get(), bytes.data() + done, piece, &written, nullptr) || written == 0) {
+        if (!WriteFile(file, bytes.data() + done, piece, &written, nullptr) || written == 0) {
             return false;
         }
         done += written;
     }
     return true;
+}
+
+}  // namespace
+
+bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
+    if (path.empty()) return false;
+    const FileHandle file = open_file(std::wstring(path), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    return file && write_all(file.get(), bytes);
 }
 
 bool remove_file(std::wstring_view path) {
@@ -46,11 +52,10 @@ bool remove_file(std::wstring_view path) {
 
 ReadStatus read_file(std::wstring_view path, std::string& bytes) {
     bytes.clear();
-    FileHandle file(CreateFileW(detail::extended_path(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    const FileHandle file =
+        open_file(detail::extended_path(path), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (!file) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
                                                                               : ReadStatus::Failed;
@@ -81,23 +86,10 @@ bool replace_file(std::wstring_view path, std::span<const std::byte> bytes) {
     const std::wstring beside = target + L".new";
     bool written = false;
     {
-        FileHandle file(CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) {
-            file.release();
-            return false;
-        }
-        written = true;
-        std::size_t done = 0;
-        while (written && done < bytes.size()) {
-            const DWORD piece =
-                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-            DWORD n = 0;
-            written = WriteFile(file.get(), bytes.data() + done, piece, &n, nullptr) && n > 0;
-            done += n;
-        }
+        const FileHandle file = open_file(beside, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (!file) return false;
         // On disk before it takes the old file's place, so a crash can't leave a short file.
-        written = written && FlushFileBuffers(file.get());
+        written = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
     }
     if (written && MoveFileExW(beside.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
