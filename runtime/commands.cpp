@@ -1,7 +1,6 @@
 // Small commands of the runtime: bit_or, calls looked up by name, and fonts held in memory.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "runtime/runtime.h"

@@ -75,16 +75,17 @@ void apply_visibility(const ComponentState& c) {
 // Hides the old page before showing the new one, then repaints the whole tab control: the
 // group boxes and see-through labels of a page do not paint their own background.
 void refresh_pages() {
-    const ComponentState* tab = nullptr;
+    const auto& comps = state().components;
     for (bool showing : {false, true}) {
-        for (const auto& c : state().components) {
+        for (const auto& c : comps) {
             if (c.spec->page < 0 || !c.hwnd || c.spec->kind == Kind::Timer) continue;
             if ((c.visible && on_shown_page(c)) == showing) apply_visibility(c);
-            if (!tab) tab = named_state(c.spec->parent);
         }
     }
-    if (tab && tab->hwnd) {
-        RedrawWindow(tab->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    for (const auto& c : comps) {
+        if (c.spec->kind == Kind::TabControl && c.hwnd) {
+            RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
     }
 }
 
