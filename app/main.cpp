@@ -6,6 +6,14 @@
 #include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything else: a second copy's hotkeys would all fail to register, and the first
+    // copy's window is the one the player is looking for.
+    switch (rt::claim_single_instance()) {
+        case rt::Claim::Only: break;
+        case rt::Claim::Activated: return 0;
+        // Another copy holds the claim but shows no window: nothing here could work either.
+        case rt::Claim::Busy: return 1;
+    }
     rt::initialise(ui::kMainWindow);
     app::init_globals();
     rt::set_exit_routine(app::free_globals);

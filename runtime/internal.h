@@ -11,6 +11,9 @@
 
 namespace rt::detail {
 
+// The main window's class: the window loader registers it, a second start looks for it.
+inline constexpr wchar_t kMainClass[] = L"VcTrainerMain";
+
 // Private message a label receives to raise its feedback event: wParam and lParam are the two ints.
 inline constexpr UINT kMsgFeedback = WM_APP + 1;
 

@@ -32,6 +32,13 @@ class Component {
     int index_;
 };
 
+// One copy at a time in the user's session (under Wine: in the prefix). The first start holds the
+// claim until it ends. A later start waits briefly for the running copy's main window, restores it
+// if minimised and brings it to the front (Activated); when that copy ends meanwhile, the claim
+// passes to this start (Only); Busy when neither happens in a few seconds.
+enum class Claim { Only, Activated, Busy };
+Claim claim_single_instance();
+
 // Start-up: remember the template, register the exit routine, then load and run.
 void initialise(const WindowSpec& spec);
 void set_exit_routine(void (*routine)());

@@ -31,7 +31,7 @@ namespace {
 using detail::ComponentState;
 using detail::state;
 
-constexpr wchar_t kMainClass[] = L"VcTrainerMain";
+using detail::kMainClass;
 constexpr wchar_t kLabelClass[] = L"VcLabel";
 constexpr wchar_t kTransparentLabelClass[] = L"VcTransparentLabel";
 constexpr wchar_t kPictureClass[] = L"VcPictureBox";

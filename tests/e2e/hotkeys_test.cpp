@@ -143,32 +143,5 @@ TEST(HotkeyConflict, ATakenCtrlF5StoresZeroButLaterSlotsKeepTheirIds) {
     }
 }
 
-TEST(SecondCopy, RegistersNothingShowsNothingAndTheFirstKeepsEveryHotkey) {
-    auto first = start_trainer();
-    auto second = start_trainer();
-    HWND second_main = second->window(kTrainerTitle);
-    StandinGame game;
-
-    EXPECT_TRUE(second->windows_of_class(L"#32770").empty()) << "the second copy showed a message";
-    // The second copy stored 0 everywhere: an id it issued reaches no slot.
-    PostMessageW(second_main, WM_HOTKEY, 33001, 0);
-    expect_quiet(game, 0);
-
-    // Each hotkey types its cheat once: the first copy's, and only it.
-    std::size_t seen = 0;
-    for (const Cheat& c : kCheats) {
-        chord({VK_CONTROL}, c.fkey);
-        seen += 2 * c.letters.size();
-        game.wait_for_trainer_events(seen);
-    }
-    expect_quiet(game, seen);
-
-    PostMessageW(second_main, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(second->wait(10s), 0u);
-    chord({VK_CONTROL}, VK_F9);
-    game.wait_for_trainer_events(seen + 12);
-    expect_quiet(game, seen + 12);
-}
-
 }  // namespace
 }  // namespace e2e
