@@ -31,7 +31,7 @@ const wchar_t kHelpText[] =
     L"Shift + C    开/关   屠杀模式：每0.5秒清一次星星\r\n"
     L"Shift + Z    播放外挂功能的语音提示\r\n" UNDERSCORES L"\r\n"
     L"\r\n"
-    L"作者：Kestad    QQ：00000000    版本：罪恶都市";
+    L"作者：Kestad    版本：罪恶都市";
 
 const wchar_t kInstructionsText[] =
     L"点击 \"变为飞机\" 将坦克改为飞机.\r\n"
@@ -48,7 +48,7 @@ const wchar_t kAboutText[] =
     L"\r\n"
     L"制作：Kestad 工作室\r\n"
     L"\r\n"
-    L"QQ：00000000（示例号码）\r\n"
+    L"使用说明：见项目的 README\r\n"
     L"\r\n"
     L"支持游戏：罪恶都市\r\n" UNDERSCORES L"\r\n";
 

@@ -243,8 +243,19 @@ TEST_F(WindowTest, AboutTextHasHeadingRulesAndFourEntries) {
     EXPECT_EQ(lines[1], kUnderscores);
     for (int i : {2, 4, 6, 8}) EXPECT_EQ(lines[i], L"") << i;
     for (int i : {3, 5, 7, 9}) EXPECT_FALSE(lines[i].empty()) << i;
+    // The contact entry points to the README instead of a number nobody answers.
+    EXPECT_NE(lines[7].find(L"README"), std::wstring::npos);
     EXPECT_NE(lines[9].find(L"罪恶都市"), std::wstring::npos);
     EXPECT_EQ(lines[10], kUnderscores);
+}
+
+TEST_F(WindowTest, NoTextShowsAnInventedContactNumber) {
+    for (int id : {kHelp, kAbout}) {
+        const std::wstring text = text_of(component(main_, id));
+        for (const wchar_t* placeholder : {L"QQ", L"00000000", L"示例"}) {
+            EXPECT_EQ(text.find(placeholder), std::wstring::npos) << id << " shows " << placeholder;
+        }
+    }
 }
 
 TEST_F(WindowTest, PagesShowTheirComponentsByEachOnesOwnFlag) {
