@@ -1,5 +1,4 @@
-// One copy of the trainer at a time: the claim each start makes, and the hand-over to a running
-// copy.
+// One copy of the trainer at a time: the claim each start makes and the hand-over to a running one.
 #include <windows.h>
 
 #include <memory>
@@ -47,7 +46,7 @@ Claim claim_single_instance() {
         h = OpenMutexW(SYNCHRONIZE, FALSE, kClaimName);
         taken = true;
     }
-    // Without a claim object nothing can be told about other copies: starting beats refusing.
+    // The first copy; or no claim object could be made, and then starting beats refusing to.
     if (!taken) {
         claim().reset(h);
         return Claim::Only;
