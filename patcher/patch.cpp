@@ -19,8 +19,16 @@ constexpr wchar_t kPlaneDone[] = L"坦克已经变成飞机啦!~~";
 constexpr wchar_t kTankDone[] = L"飞机已经变回坦克啦!~~.";
 constexpr wchar_t kNotFound[] = L"没有找到游戏目录!~~";
 
-std::wstring write_failed(const std::wstring& path) {
-    return L"无法写入 " + path + L"，请以管理员身份运行!";
+// What the player reads when the definition file was not changed: the file, what is wrong and
+// what to do about it.
+std::wstring failure_text(rt::FileStatus status, const std::wstring& path) {
+    switch (status) {
+        case rt::FileStatus::Missing: return L"找不到 " + path + L"，文件没有修改.";
+        case rt::FileStatus::InUse:
+            return L"无法写入 " + path + L"：文件正被其他程序使用，请先关闭游戏.";
+        case rt::FileStatus::Denied: return L"无法写入 " + path + L"，请以管理员身份运行!";
+        default: return L"无法写入 " + path + L"，文件没有修改.";
+    }
 }
 std::wstring unrecognised(const std::wstring& path) {
     return L"无法识别 " + path + L"，文件没有修改.";
@@ -98,10 +106,6 @@ class ProgressLabel final : public WalkObserver {
     std::chrono::steady_clock::time_point shown_at_{};
 };
 
-std::span<const std::byte> embedded(Version v) {
-    return rt::resource_bytes(v == Version::Plane ? L"PLANE_IDE" : L"TANK_IDE");
-}
-
 std::span<const std::byte> as_bytes(const std::string& s) {
     return std::as_bytes(std::span(s.data(), s.size()));
 }
@@ -169,19 +173,16 @@ void write_definition(Version v) {
     const std::wstring path = rt::caption(definition_label());
     std::string current;
     std::wstring outcome;
-    switch (rt::read_file(path, current)) {
-        case rt::ReadStatus::Missing:
-            if (!rt::replace_file(path, embedded(v))) outcome = write_failed(path);
-            break;
-        case rt::ReadStatus::Read:
-            if (const auto changed = rewrite_definition(current, v)) {
-                if (!rt::replace_file(path, as_bytes(*changed))) outcome = write_failed(path);
-            } else {
-                outcome = unrecognised(path);
-            }
-            break;
-        case rt::ReadStatus::Failed: outcome = write_failed(path); break;
+    // Only the player's own file is rewritten: where there is none, none is made.
+    rt::FileStatus result = rt::read_file(path, current);
+    if (result == rt::FileStatus::Done) {
+        if (const auto changed = rewrite_definition(current, v)) {
+            result = rt::replace_file(path, as_bytes(*changed));
+        } else {
+            outcome = unrecognised(path);
+        }
     }
+    if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
     if (!rt::process_events()) {
         g_window_closed = true;
         return;

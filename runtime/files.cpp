@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
@@ -37,6 +38,41 @@ bool write_all(HANDLE file, std::span<const std::byte> bytes) {
     return true;
 }
 
+// Temporary names tried beside a file before giving up: "<name>.new", "<name>.new1", ...
+constexpr int kTemporaryNames = 100;
+
+// What a system error means to the user. Access to a folder in a file's place is denied, but
+// running as administrator would not help there.
+FileStatus status_of(DWORD error, const std::wstring& path) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return FileStatus::Missing;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return FileStatus::InUse;
+        case ERROR_ACCESS_DENIED: {
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            const bool folder =
+                attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+            return folder ? FileStatus::Failed : FileStatus::Denied;
+        }
+        default: return FileStatus::Failed;
+    }
+}
+
+// A creation failed because the name is taken (by a file, or by a folder, which some systems
+// report as access denied).
+bool name_taken(DWORD error, const std::wstring& path) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+           (error == ERROR_ACCESS_DENIED &&
+            GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+// Another program has the file open: it can't be opened without sharing.
+bool held_by_another(const std::wstring& path) {
+    const FileHandle probe = open_file(path, GENERIC_READ, 0, OPEN_EXISTING);
+    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
 bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
@@ -50,53 +86,69 @@ bool remove_file(std::wstring_view path) {
     return DeleteFileW(std::wstring(path).c_str()) != FALSE;
 }
 
-ReadStatus read_file(std::wstring_view path, std::string& bytes) {
+FileStatus read_file(std::wstring_view path, std::string& bytes) {
     bytes.clear();
-    const FileHandle file =
-        open_file(detail::extended_path(path), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (!file) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadStatus::Missing
-                                                                              : ReadStatus::Failed;
-    }
+    const std::wstring name = detail::extended_path(path);
+    const FileHandle file = open_file(
+        name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (!file) return status_of(GetLastError(), name);
     LARGE_INTEGER size{};
     // Larger than any definition file; refuse rather than hold it all in memory.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return ReadStatus::Failed;
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return FileStatus::Failed;
     bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    if (bytes.empty()) return FileStatus::Done;
     DWORD got = 0;
-    if (!bytes.empty() &&
-        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-         got != bytes.size())) {
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+        // A file that another program has locked opens, and fails here.
+        const DWORD error = GetLastError();
         bytes.clear();
-        return ReadStatus::Failed;
+        return status_of(error, name);
     }
-    return ReadStatus::Read;
+    if (got != bytes.size()) {
+        bytes.clear();
+        return FileStatus::Failed;
+    }
+    return FileStatus::Done;
 }
 
-bool replace_file(std::wstring_view path, std::span<const std::byte> bytes) {
-    if (path.empty()) return false;
+FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes) {
+    if (path.empty()) return FileStatus::Missing;
     const std::wstring target = detail::extended_path(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return status_of(GetLastError(), target);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileStatus::Failed;
     // Moving over a read-only file must fail as it does on Windows, also where the system
     // would allow it: the user has protected that file.
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        return false;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return FileStatus::Denied;
+
+    // Beside the file, so that the move is a rename within one volume; under a name that no
+    // file has, so that no file of the user's is ever written over or deleted.
+    std::wstring beside;
+    FileHandle file;
+    for (int n = 0; !file; ++n) {
+        if (n == kTemporaryNames) return FileStatus::Failed;
+        beside = target + L".new" + (n == 0 ? std::wstring() : std::to_wstring(n));
+        file = open_file(beside, GENERIC_WRITE, 0, CREATE_NEW);
+        const DWORD error = GetLastError();
+        if (!file && !name_taken(error, beside)) return status_of(error, beside);
     }
-    const std::wstring beside = target + L".new";
-    bool written = false;
-    {
-        const FileHandle file = open_file(beside, GENERIC_WRITE, 0, CREATE_ALWAYS);
-        if (!file) return false;
-        // On disk before it takes the old file's place, so a crash can't leave a short file.
-        written = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
+    // On disk before it takes the old file's place, so a crash can't leave a short file.
+    const bool written = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
+    file.reset();
+    if (!written) {
+        DeleteFileW(beside.c_str());
+        return FileStatus::Failed;
     }
-    if (written && MoveFileExW(beside.c_str(), target.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
+    if (MoveFileExW(beside.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return FileStatus::Done;
     }
+    const DWORD error = GetLastError();
     DeleteFileW(beside.c_str());
-    return false;
+    // The system refuses to replace a file that another program holds open, and says only
+    // "access denied"; an open without sharing tells that apart from a protected file.
+    if (error == ERROR_ACCESS_DENIED && held_by_another(target)) return FileStatus::InUse;
+    return status_of(error, target);
 }
 
 std::span<const std::byte> resource_bytes(const wchar_t* name) {

@@ -81,20 +81,25 @@ bool remove_file(std::wstring_view path);
 // The bytes of an RCDATA resource of the exe (empty when missing); valid for the process's life.
 std::span<const std::byte> resource_bytes(const wchar_t* name);
 
-// Reading a file whole. Missing: neither it nor its folder exists; Failed: it can't be read.
-enum class ReadStatus { Read, Missing, Failed };
-ReadStatus read_file(std::wstring_view path, std::string& bytes);
-// Replaces the file's content without a moment in which it is missing or partly written: the
-// bytes go to a file beside it, which is then moved over it. False, with the old file left
-// whole and nothing left beside it, when that can't be done (a read-only file included).
-bool replace_file(std::wstring_view path, std::span<const std::byte> bytes);
+// What became of a file command. Missing: neither the file nor its folder exists; InUse: another
+// program holds it open or locked; Denied: access is denied or the file is read-only; Failed:
+// anything else (a folder in its place, a disk error).
+enum class FileStatus { Done, Missing, InUse, Denied, Failed };
+// Reads a file whole.
+FileStatus read_file(std::wstring_view path, std::string& bytes);
+// Replaces an existing file's content without a moment in which it is missing or partly written:
+// the bytes go to a file of a new name beside it, which is then moved over it. Anything but Done
+// leaves the old file whole and every other file as it was: only a file that this call created
+// is ever deleted. Missing when there is no file to replace: none is made.
+FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes);
 
 // The fixed disks, "A:" to "Z:" in letter order.
 std::vector<std::wstring> list_drives();
 // Calls entry with the name and attributes of each entry of the folder (a full path ending in
 // "\", of any length) in the system's order; false when the folder can't be listed.
-bool list_folder(std::wstring_view folder,
-                 const std::function<void(std::wstring_view name, std::uint32_t attributes)>& entry);
+bool list_folder(
+    std::wstring_view folder,
+    const std::function<void(std::wstring_view name, std::uint32_t attributes)>& entry);
 // Dispatches every waiting message of the GUI thread, without waiting. False once the main
 // window has been closed (the quit message is waiting): the caller should stop its work.
 bool process_events();

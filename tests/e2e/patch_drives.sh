@@ -1,10 +1,10 @@
 #!/bin/bash
 # Runs the patch end-to-end tests in copies of the harness's prefix whose drive letters are
 # fixture folders, so that no test walks anything but these folders:
-#   patch_drives.sh <build>/e2e_patch.exe <build>/assets/plane.ide
+#   patch_drives.sh <build>/e2e_patch.exe <definition fixtures folder>
 set -euo pipefail
 exe=$(realpath "$1")
-plane=$2
+fixtures=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(dirname "$exe")
 fx=$(mktemp -d "${HARNESS_DIR:?patch_drives.sh: no harness (run the tests through ./test.sh)}/patch.XXXXXX")
@@ -12,14 +12,13 @@ trap 'rm -rf "$fx"' EXIT
 
 # X: the files the tests expect, W: the programs; both network drives, never searched.
 mkdir -p "$fx/expected"
-cp "$repo/assets/default.ide" "$fx/expected/tank.ide"
-cp "$plane" "$fx/expected/plane.ide"
+cp "$fixtures/tank.ide" "$fixtures/plane.ide" "$fx/expected/"
 common=(--drive "w:=$build:network" --drive "x:=$fx/expected:network")
 
 # D: optical, with a game that must never be touched; E: a tree that takes a moment to walk.
 mkdir -p "$fx/d/data" "$fx/e"
 printf 'MZ' > "$fx/d/gta-vc.exe"
-cp "$repo/assets/default.ide" "$fx/d/data/default.ide"
+cp "$fixtures/tank.ide" "$fx/d/data/default.ide"
 (cd "$fx/e" && mkdir -p slow/{1..50}/{1..100})
 
 # E: a symbolic-link loop and a game 300 folders deep; F: some 30,000 entries; G: a game.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,8 +19,18 @@ constexpr wchar_t kPlaneText[] = L"坦克已经变成飞机啦!~~";
 constexpr wchar_t kTankText[] = L"飞机已经变回坦克啦!~~.";
 constexpr wchar_t kNotFoundText[] = L"没有找到游戏目录!~~";
 
-std::wstring write_failed_text(const std::wstring& path) {
+// What the status line says when the definition file was left as it was.
+std::wstring missing_text(const std::wstring& path) {
+    return L"找不到 " + path + L"，文件没有修改.";
+}
+std::wstring in_use_text(const std::wstring& path) {
+    return L"无法写入 " + path + L"：文件正被其他程序使用，请先关闭游戏.";
+}
+std::wstring denied_text(const std::wstring& path) {
     return L"无法写入 " + path + L"，请以管理员身份运行!";
+}
+std::wstring not_written_text(const std::wstring& path) {
+    return L"无法写入 " + path + L"，文件没有修改.";
 }
 std::wstring unrecognised_text(const std::wstring& path) {
     return L"无法识别 " + path + L"，文件没有修改.";
@@ -94,6 +106,63 @@ void remove_tree(const std::wstring& folder) {
         FindClose(h);
     }
     RemoveDirectoryW(extended(folder).c_str());
+}
+
+// Every file and folder under a folder (but the named one at its top), by path below it: a
+// file's bytes and read-only flag, or "<folder>".
+using Tree = std::map<std::wstring, std::string>;
+Tree snapshot(const std::wstring& folder, const std::wstring& skip = L"",
+              const std::wstring& below = L"") {
+    Tree tree;
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW(extended(folder + below + L"*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return tree;
+    do {
+        const std::wstring name = d.cFileName;
+        if (name == L"." || name == L".." || (below.empty() && name == skip)) continue;
+        const std::wstring path = below + name;
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree[path] = "<folder>";
+            tree.merge(snapshot(folder, skip, path + L"\\"));
+        } else {
+            const bool read_only = d.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+            tree[path] = (read_only ? "read-only: " : "") + read_file(folder + path);
+        }
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    return tree;
+}
+
+// The same names with the same content, or the names that differ.
+testing::AssertionResult same_tree(const Tree& actual, const Tree& expected) {
+    std::wstring differ;
+    for (const auto& [name, content] : actual) {
+        const auto it = expected.find(name);
+        if (it == expected.end())
+            differ += L" added " + name + L";";
+        else if (it->second != content)
+            differ += L" changed " + name + L";";
+    }
+    for (const auto& [name, content] : expected) {
+        if (!actual.contains(name)) differ += L" removed " + name + L";";
+    }
+    if (differ.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << testing::PrintToString(differ);
+}
+
+// Another program holding a file, as the running game may, until the object goes.
+std::unique_ptr<Process> hold(const std::wstring& how, const std::wstring& path) {
+    static int count = 0;
+    const std::wstring event_name = L"vctrainer-e2e-hold-" +
+                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(++count);
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+    auto holder = std::make_unique<Process>(build_dir() + L"hold_file.exe",
+                                            how + L" \"" + extended(path) + L"\" " + event_name);
+    EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0)
+        << "the file was not held (" << testing::PrintToString(how) << ")";
+    CloseHandle(ready);
+    return holder;
 }
 
 FILETIME written_at(const std::wstring& path) {
@@ -311,49 +380,91 @@ TEST_F(Drives, ModdedFileKeepsAllButTheIds) {
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), modded(tank())));
 }
 
-TEST_F(Drives, FailuresLoseNothingAndSaySo) {
+// Whatever stands in the way, the game folder is left exactly as it was (no temporary file
+// either), the status line says what is wrong with which file, and the buttons work again.
+TEST_F(Drives, FailuresChangeNothingAndSaySo) {
     struct Case {
         const char* what;
         std::function<void()> make;
         std::wstring status;
-        std::function<void()> check;
+        const wchar_t* held = nullptr;  // how another program holds the file meanwhile
     };
     const std::wstring ide = L"E:\\data\\default.ide";
+    const auto game = [] { make_game(L"E:\\"); };
     const Case cases[] = {
+        {"no data folder", [] { make_game(L"E:\\", nullptr); }, missing_text(ide)},
+        {"no definition file",
+         [] {
+             make_game(L"E:\\", nullptr);
+             CreateDirectoryW(L"E:\\data", nullptr);
+         },
+         missing_text(ide)},
+        {"held open, shared with nobody", game, in_use_text(ide), L"alone"},
+        // Wine does not enforce the lock on reads (Windows does): here the replace fails.
+        {"locked", game, in_use_text(ide), L"locked"},
+        // Read by the trainer, but can't be replaced while it is open.
+        {"held open for reading", game, in_use_text(ide), L"reading"},
+        {"read-only",
+         [&] {
+             make_game(L"E:\\");
+             SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_READONLY);
+         },
+         denied_text(ide)},
+        {"a folder in the file's place",
+         [&] {
+             make_game(L"E:\\", nullptr);
+             write_file(ide + L"\\inside.txt", "a folder");
+         },
+         not_written_text(ide)},
         {"unrecognisable file",
          [&] {
              make_game(L"E:\\", nullptr);
              write_file(ide, "not a definition file\r\n");
          },
-         unrecognised_text(ide), [&] { EXPECT_EQ(read_file(ide), "not a definition file\r\n"); }},
-        {"no data folder", [] { make_game(L"E:\\", nullptr); }, write_failed_text(ide),
-         [] { EXPECT_FALSE(exists(L"E:\\data")); }},
-        {"read-only definition file",
-         [&] {
-             make_game(L"E:\\");
-             SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_READONLY);
-         },
-         write_failed_text(ide),
-         [&] {
-             EXPECT_TRUE(same_bytes(read_file(ide), tank()));
-             EXPECT_FALSE(exists(ide + L".new"));
-         }},
+         unrecognised_text(ide)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clean();
         c.make();
-        EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), c.status);
+        const Tree before = snapshot(L"E:\\", L"slow");
+        {
+            const auto holder = c.held ? hold(c.held, ide) : nullptr;
+            EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), c.status);
+        }
+        EXPECT_EQ(text(kLabel3), ide);
         EXPECT_TRUE(buttons_enabled());
-        c.check();
+        EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before));
     }
+}
+
+// A file of the player's own under the name the rewrite would use first for its new content
+// (and under the next one) is never written over or removed, whether the rewrite succeeds or
+// fails after its new content was written.
+TEST_F(Drives, PlayersOwnNewFilesAreKept) {
+    const std::wstring ide = L"E:\\data\\default.ide";
+    make_game(L"E:\\");
+    write_file(ide + L".new", "the player's own file\r\n");
+    write_file(ide + L".new1", "and another\r\n");
+    const Tree before = snapshot(L"E:\\data\\");
+
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    Tree after = before;
+    after[L"default.ide"] = plane();
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
+
+    {
+        const auto holder = hold(L"reading", ide);
+        EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), in_use_text(ide));
+    }
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
 }
 
 // A failure on one drive is not hidden by a success on a later one.
 TEST_F(Drives, FailureOnCStaysShownAfterSuccessOnE) {
     make_game(L"C:\\A\\", nullptr);
     make_game(L"E:\\");
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), write_failed_text(L"C:\\A\\data\\default.ide"));
+    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), missing_text(L"C:\\A\\data\\default.ide"));
     EXPECT_FALSE(exists(L"C:\\A\\data"));
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
 }

@@ -1,4 +1,4 @@
-// The model definition rewrite, bytes in and bytes out, and the two embedded versions.
+// The model definition rewrite, bytes in and bytes out.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,42 +35,33 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-const std::string kTank = read_all(TANK_IDE_PATH);
-const std::string kPlane = read_all(PLANE_IDE_PATH);
+// A definition file in the game's layout (CR LF line ends, sections, a ped named like a car,
+// comments, trailing blanks) and the same file as the plane button must leave it.
+const std::string kTank = read_all(DEFINITION_FIXTURES "/tank.ide");
+const std::string kPlane = read_all(DEFINITION_FIXTURES "/plane.ide");
 
-TEST(EmbeddedVersions, TankIsTheStockFileShape) {
+// The expectation itself: the two fixtures differ in the first field of the cars section's
+// hunter and rhino lines, and nowhere else.
+TEST(Fixtures, DifferOnlyInTheTwoIds) {
     ASSERT_FALSE(kTank.empty());
-    EXPECT_EQ(kTank.substr(kTank.size() - 2), "\r\n");
-    const auto lines = lines_of(kTank);
-    ASSERT_EQ(lines.size(), 374u);
-    // Every line ends in CR LF: no stray LF or CR inside a line.
-    for (const auto& l : lines) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
-    const std::pair<int, const char*> sections[] = {
-        {11, "peds"}, {175, "end"},  {177, "cars"}, {291, "end"},  {302, "objs"},
-        {316, "end"}, {318, "weap"}, {366, "end"},  {368, "hier"}, {374, "end"}};
-    for (const auto& [line, keyword] : sections) EXPECT_EQ(lines[line - 1], keyword) << line;
-    EXPECT_EQ(lines[206],
-              "155, \thunter,\t\thunter, \tcar, \tHUNTER, \tHUNTER,\t\t \tnull,\tignore,\t\t10,\t7,"
-              "\t0,\t\t256, 0.64");
-    EXPECT_EQ(lines[213],
-              "162, \trhino, \t\trhino, \t\tcar, \tRHINO, \t\tRHINO, \t\t\tnull,\tignore,\t\t10, "
-              "\t7,\t0,\t\t255, 1.5");
-}
-
-TEST(EmbeddedVersions, PlaneDiffersOnlyInTheTwoIds) {
     ASSERT_EQ(kPlane.size(), kTank.size());
     const auto tank = lines_of(kTank);
     const auto plane = lines_of(kPlane);
     ASSERT_EQ(plane.size(), tank.size());
+    // Every line ends in CR LF: no stray LF or CR inside a line.
+    for (const auto& l : tank) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+    int changed = 0;
     for (std::size_t i = 0; i < tank.size(); ++i) {
-        if (i == 206 || i == 213) continue;
-        EXPECT_EQ(plane[i], tank[i]) << "line " << i + 1;
+        if (plane[i] == tank[i]) continue;
+        ++changed;
+        EXPECT_EQ(plane[i].substr(3), tank[i].substr(3)) << "line " << i + 1;
+        const std::string ids = tank[i].substr(0, 3) + plane[i].substr(0, 3);
+        EXPECT_TRUE(ids == "155162" || ids == "162155") << "line " << i + 1;
     }
-    EXPECT_EQ(plane[206], "162" + tank[206].substr(3));
-    EXPECT_EQ(plane[213], "155" + tank[213].substr(3));
+    EXPECT_EQ(changed, 2);
 }
 
-TEST(Rewrite, TurnsEachEmbeddedVersionIntoTheOther) {
+TEST(Rewrite, TurnsEachVersionIntoTheOther) {
     EXPECT_EQ(rewrite_definition(kTank, Version::Plane), kPlane);
     EXPECT_EQ(rewrite_definition(kPlane, Version::Tank), kTank);
     // Twice the same button is once.
