@@ -417,7 +417,8 @@ TEST_F(TextsOfTheWindow, StatusLineReadsAfterARun) {
         [&] { return !text_of(at(kStatus)).empty() && IsWindowEnabled(plane) != FALSE; }, 10s));
     SetCursorPos(0, 0);
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(reads_as_text(label_line(kStatus), 4)) << "status: " << text_of(at(kStatus)).size();
+    // Every status text starts with four Chinese characters ("没有找到…" here).
+    EXPECT_TRUE(reads_as_text(label_line(kStatus), 4));
 }
 
 // Which face the texts are in: the GUI font where it draws them, else an installed Chinese face
