@@ -1,7 +1,9 @@
 // Small commands of the runtime: bit_or, calls looked up by name, and fonts held in memory.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -40,11 +42,16 @@ void* find_command(const char* name) {
 
 bool add_private_font(std::span<const std::byte> font) {
     if (font.empty()) return false;
+    // The window's texts may have needed the font before the system adds it: add it once.
+    static std::vector<const std::byte*> added;
+    if (std::find(added.begin(), added.end(), font.data()) != added.end()) return true;
     DWORD faces = 0;
     // The bytes are copied by the call; the font stays available until the process ends.
-    HANDLE added = AddFontMemResourceEx(const_cast<std::byte*>(font.data()),
-                                        static_cast<DWORD>(font.size()), nullptr, &faces);
-    return added != nullptr && faces > 0;
+    HANDLE handle = AddFontMemResourceEx(const_cast<std::byte*>(font.data()),
+                                         static_cast<DWORD>(font.size()), nullptr, &faces);
+    if (handle == nullptr || faces == 0) return false;
+    added.push_back(font.data());
+    return true;
 }
 
 }  // namespace rt

@@ -120,7 +120,8 @@ void set_picture(Component c, std::span<const std::byte> picture);
 // A function of the system's standard libraries by name; when none exports it, the run-time
 // error box is shown and the process ends with exit code -1.
 void* find_command(const char* name);
-// Makes a TrueType font held in memory available to this process only.
+// Makes a TrueType font held in memory available to this process only. The same bytes (at the
+// same address) are added once; a later call just reports success.
 bool add_private_font(std::span<const std::byte> font);
 
 }  // namespace rt

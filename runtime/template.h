@@ -56,9 +56,15 @@ struct ComponentSpec {
     Cursor cursor = Cursor::Arrow;
     Align align = Align::Left;
     std::uint32_t text_color = kBlack;
-    const FontSpec* font = nullptr;  // nullptr: DEFAULT_GUI_FONT
+    const FontSpec* font = nullptr;  // nullptr: the window's text font
     int interval = 0;                // timers only
     Events events = {};
+};
+
+// A TrueType font the program carries as an RCDATA resource, and the name of its face.
+struct CarriedFont {
+    const wchar_t* resource = nullptr;
+    const wchar_t* face = nullptr;
 };
 
 struct WindowSpec {
@@ -68,6 +74,9 @@ struct WindowSpec {
     void (*created)();
     void (*shown)();
     std::span<const ComponentSpec> components;
+    // The texts' font is DEFAULT_GUI_FONT where it can draw them, else an installed Chinese
+    // face, else this one.
+    CarriedFont text_fallback = {};
 };
 
 }  // namespace rt

@@ -34,10 +34,11 @@ HWND main_handle() {
 }  // namespace
 
 void install_font() {
-    const auto font = rt::resource_bytes(L"CALIMOR_TTF");
+    const auto font = rt::resource_bytes(kCalligraphyResource);
     // The result is not examined: without a font folder start-up goes on, silently.
     rt::write_file(kFontPath, font);
-    // The file alone is not registered with Windows; this makes the face usable here anyway.
+    // The file alone is not registered with Windows; this makes the face usable here anyway
+    // (and does nothing when the window's texts needed the face already).
     rt::add_private_font(font);
 }
 

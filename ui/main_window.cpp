@@ -292,6 +292,7 @@ const rt::WindowSpec kMainWindow = {
     .created = app::on_main_window_created,
     .shown = apply_appearance,
     .components = kComponents,
+    .text_fallback = {.resource = kCalligraphyResource, .face = kCalligraphyFont.face},
 };
 
 }  // namespace ui

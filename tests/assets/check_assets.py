@@ -10,8 +10,24 @@ from pathlib import Path
 from fontTools.ttLib import TTFont
 from PIL import Image
 
-ASSETS = Path(__file__).resolve().parents[2] / "assets"
+ROOT = Path(__file__).resolve().parents[2]
+ASSETS = ROOT / "assets"
 FACE = "草檀斋Calimor字体"
+# Where the window's texts are written: the template in ui/, the status texts in patcher/.
+TEXT_SOURCES = ("ui", "patcher")
+
+
+def window_texts():
+    """Every wide string literal of the sources that hold the window's texts, unescaped."""
+    literal = re.compile(r'L"((?:[^"\\\n]|\\.)*)"')
+    escapes = {"r": "\r", "n": "\n", "t": "\t"}
+    texts = []
+    for folder in TEXT_SOURCES:
+        for path in sorted((ROOT / folder).glob("*.cpp")):
+            for found in literal.finditer(path.read_text(encoding="utf-8")):
+                texts.append(re.sub(r"\\(.)", lambda e: escapes.get(e.group(1), e.group(1)),
+                                    found.group(1)))
+    return texts
 
 
 class FontTest(unittest.TestCase):
@@ -39,6 +55,21 @@ class FontTest(unittest.TestCase):
             with self.subTest(ch=ch):
                 self.assertIn(ord(ch), cmap)
                 self.assertGreater(glyf[cmap[ord(ch)]].numberOfContours, 0)
+
+    def test_holds_every_character_of_the_window_texts(self):
+        # The window falls back to this face where the system has no Chinese one.
+        texts = window_texts()
+        joined = "".join(texts)
+        for sample in ("热键与功能说明：", "游戏外挂", "变为飞机", "没有找到游戏目录"):
+            self.assertIn(sample, joined, "the texts are read from the sources")
+        self.assertIn('"变为飞机"', joined, "escapes are undone")
+        cmap = self.font.getBestCmap()
+        glyf = self.font["glyf"]
+        chars = {c for c in joined if c >= " "}
+        missing = sorted(c for c in chars if ord(c) not in cmap)
+        self.assertEqual(missing, [], "add them to make_font.py's subset and run it")
+        blank = sorted(c for c in chars - {" "} if glyf[cmap[ord(c)]].numberOfContours == 0)
+        self.assertEqual(blank, [])
 
     def test_regular_weight_and_simplified_chinese_code_page(self):
         os2 = self.font["OS/2"]

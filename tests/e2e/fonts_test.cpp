@@ -1,0 +1,481 @@
+// The window's Chinese texts as a player reads them on three kinds of system: a Chinese face
+// linked to the GUI font, one installed but not linked, and none at all (font_systems.sh).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+enum Id {
+    kButton2 = 1,
+    kGroup4 = 2,
+    kStatus = 3,
+    kButton3 = 8,
+    kInstructions = 9,
+    kTabs = 10,
+    kButton1 = 12,
+    kAbout = 14,
+    kGroup3 = 15,
+    kGroup1 = 16,
+    kHelp = 19,
+};
+
+constexpr wchar_t kCarriedFace[] = L"草檀斋Calimor字体";
+
+// The kind of system this run's prefix was made to be, from font_systems.sh.
+enum class System { Linked, Unlinked, NoChinese, Unknown };
+
+System system_under_test() {
+    wchar_t name[32] = {};
+    GetEnvironmentVariableW(L"E2E_FONT_SYSTEM", name, 32);
+    const std::wstring_view n(name);
+    if (n == L"linked") return System::Linked;
+    if (n == L"unlinked") return System::Unlinked;
+    if (n == L"none") return System::NoChinese;
+    return System::Unknown;
+}
+
+// Where a picture holds dark pixels: the ink of the black texts, without the light backgrounds
+// and the greyish-blue borders around them. Faint text has little ink.
+class Ink {
+  public:
+    Ink(int width, int height, const std::uint32_t* pixels) : w_(width), h_(height) {
+        ink_.resize(static_cast<std::size_t>(w_) * h_);
+        for (std::size_t i = 0; i < ink_.size(); ++i) {
+            const std::uint32_t p = pixels[i];
+            ink_[i] = ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+        }
+    }
+    static Ink of_screen(const RECT& r) {
+        const auto pixels = screen_pixels(r);
+        return Ink(r.right - r.left, r.bottom - r.top, pixels.data());
+    }
+
+    // The lines of text, top down: each a run of rows holding ink, [first, last).
+    std::vector<std::pair<int, int>> lines() const {
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < h_; ++y) {
+            if (!row_has_ink(y)) continue;
+            if (!out.empty() && out.back().second == y) {
+                ++out.back().second;
+            } else {
+                out.push_back({y, y + 1});
+            }
+        }
+        return out;
+    }
+
+    // A line's columns from its first ink to its last, each top down as '#' (ink) and '.'.
+    // Where the line lies does not matter; what is drawn does.
+    std::vector<std::string> text_of_line(std::size_t index) const {
+        const auto all = lines();
+        if (index >= all.size()) return {};
+        std::vector<std::string> cols(static_cast<std::size_t>(w_));
+        for (int x = 0; x < w_; ++x) {
+            for (int y = all[index].first; y < all[index].second; ++y)
+                cols[x] += at(x, y) ? '#' : '.';
+        }
+        const auto inked = [](const std::string& c) { return c.find('#') != std::string::npos; };
+        cols.erase(cols.begin(), std::find_if(cols.begin(), cols.end(), inked));
+        cols.erase(std::find_if(cols.rbegin(), cols.rend(), inked).base(), cols.end());
+        return cols;
+    }
+    std::vector<std::string> first_line() const { return text_of_line(0); }
+
+  private:
+    bool at(int x, int y) const { return ink_[static_cast<std::size_t>(y) * w_ + x]; }
+    bool row_has_ink(int y) const {
+        for (int x = 0; x < w_; ++x) {
+            if (at(x, y)) return true;
+        }
+        return false;
+    }
+
+    int w_, h_;
+    std::vector<bool> ink_;
+};
+
+// Columns as rows of text, for a person to read in a failure message.
+std::string picture(const std::vector<std::string>& columns, std::size_t count) {
+    std::string out;
+    const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+    for (std::size_t y = 0; y < rows; ++y) {
+        for (std::size_t x = 0; x < count && x < columns.size(); ++x) out += columns[x][y];
+        out += '\n';
+    }
+    return out;
+}
+
+// A line that starts with `leading` characters reads as text unless those all look alike: a
+// font without their glyphs draws the same box, at the same advance, for each. So the line fails
+// when its first columns repeat with some period over `leading` periods.
+::testing::AssertionResult reads_as_text(const std::vector<std::string>& line,
+                                         std::size_t leading) {
+    if (line.empty()) return ::testing::AssertionFailure() << "nothing is drawn";
+    for (std::size_t period = 3; period * leading <= line.size(); ++period) {
+        bool alike = true;
+        for (std::size_t k = 1; k < leading && alike; ++k) {
+            alike = std::equal(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(period),
+                               line.begin() + static_cast<std::ptrdiff_t>(k * period));
+        }
+        if (alike) {
+            return ::testing::AssertionFailure()
+                   << "its first " << leading << " characters all look like this:\n"
+                   << picture(line, period);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The colour of each row of a screen rectangle at one column: the background a text lies on.
+std::vector<COLORREF> backgrounds(const RECT& r, int column) {
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t p = screen_pixels({column, y, column + 1, y + 1}).front();
+        out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+    return out;
+}
+
+// A text drawn in black with a font from the top left of rows of the given colours, as the
+// trainer draws its texts; the first line of what comes out.
+std::vector<std::string> rendered(HFONT font, std::wstring_view text,
+                                  const std::vector<COLORREF>& rows) {
+    constexpr int kWidth = 400;
+    const int height = static_cast<int>(rows.size());
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old_bmp = SelectObject(dc, bmp);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    for (int y = 0; y < height; ++y) {
+        SetDCBrushColor(dc, rows[y]);
+        const RECT row{0, y, kWidth, y + 1};
+        FillRect(dc, &row, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT r{0, 0, kWidth, height};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    const Ink ink(kWidth, height, static_cast<const std::uint32_t*>(bits));
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return ink.first_line();
+}
+
+std::vector<std::string> rendered_on_white(HFONT font, std::wstring_view text) {
+    return rendered(font, text, std::vector<COLORREF>(64, RGB(255, 255, 255)));
+}
+
+HFONT gui_font() {
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+int CALLBACK add_face(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out) {
+    auto& faces = *reinterpret_cast<std::vector<std::wstring>*>(out);
+    // '@' names the same face turned for vertical writing.
+    if (lf->lfFaceName[0] != L'@') faces.push_back(lf->lfFaceName);
+    return 1;
+}
+
+// The installed faces that declare the simplified-Chinese character set.
+std::vector<std::wstring> chinese_faces() {
+    std::vector<std::wstring> faces;
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfCharSet = GB2312_CHARSET;
+    EnumFontFamiliesExW(dc, &lf, add_face, reinterpret_cast<LPARAM>(&faces), 0);
+    DeleteDC(dc);
+    return faces;
+}
+
+// A face at the GUI font's size and settings, drawn whole (unsmoothed), as the trainer puts it in
+// the GUI font's place.
+HFONT face_at_gui_size(const std::wstring& face) {
+    LOGFONTW lf{};
+    GetObjectW(gui_font(), sizeof lf, &lf);
+    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
+// True when the font's own face has a glyph for every character (no font linking counts here).
+bool face_has_glyphs(HFONT font, std::wstring_view text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    const DWORD done = GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()),
+                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return done == text.size() && std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
+}
+
+std::vector<char> carried_font() {
+    const std::wstring exe = build_dir() + L"vctrainer.exe";
+    HMODULE m = LoadLibraryExW(exe.c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    std::vector<char> out;
+    if (!m) return out;
+    if (HRSRC r = FindResourceW(m, L"CALIMOR_TTF", MAKEINTRESOURCEW(10))) {
+        const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
+        if (p) out.assign(p, p + SizeofResource(m, r));
+    }
+    FreeLibrary(m);
+    return out;
+}
+
+RECT window_on_screen(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return r;
+}
+
+RECT client_on_screen(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// Saves what the player sees, for a person to look at (a top-down 32-bit BMP).
+void save_shot(const RECT& r, const std::wstring& path) {
+    const auto pixels = screen_pixels(r);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = r.right - r.left;
+    info.biHeight = -(r.bottom - r.top);
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * 4);
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size() * 4));
+}
+
+// Each run prepares its prefix to be one kind of system; a prefix that is not would let the
+// tests below pass for the wrong reason.
+TEST(FontSystem, IsTheKindThisRunPrepared) {
+    const System system = system_under_test();
+    ASSERT_NE(system, System::Unknown) << "E2E_FONT_SYSTEM is not linked, unlinked or none";
+    // Two different characters in the stock GUI font: alike when both are empty boxes.
+    const bool gui_draws =
+        rendered_on_white(gui_font(), L"热") != rendered_on_white(gui_font(), L"键");
+    EXPECT_EQ(gui_draws, system == System::Linked);
+    EXPECT_EQ(chinese_faces().empty(), system == System::NoChinese);
+}
+
+// One trainer per prefix: on the system without Chinese faces, a second start would find the
+// font file that the first one wrote into the font folder.
+class TextsOfTheWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        trainer_ = start_trainer().release();
+        main_ = trainer_->window(kTrainerTitle);
+    }
+    static void TearDownTestSuite() {
+        delete trainer_;
+        trainer_ = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(main_, nullptr); }
+
+    HWND at(int id) const { return component(main_, id); }
+
+    void select_page(int page) {
+        HWND tabs = at(kTabs);
+        click_tab(tabs, page);
+        ASSERT_TRUE(
+            wait_until([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }, 5s));
+        // The pointer away from the window: no tab or button is drawn hot.
+        SetCursorPos(0, 0);
+        std::this_thread::sleep_for(500ms);
+    }
+
+    // What the parent shows of a label.
+    RECT label_area(int id) const {
+        HWND label = at(id);
+        RECT r{};
+        const RECT whole = window_on_screen(label);
+        const RECT shown = client_on_screen(GetParent(label));
+        IntersectRect(&r, &whole, &shown);
+        return r;
+    }
+    // A group box's title: the strip above its first child.
+    RECT title_area(int id) const {
+        RECT r = window_on_screen(at(id));
+        r.bottom = r.top + 16;
+        return r;
+    }
+    // A line of a label's text (empty lines not counted).
+    std::vector<std::string> label_line(int id, std::size_t index = 0) const {
+        return Ink::of_screen(label_area(id)).text_of_line(index);
+    }
+    std::vector<std::string> group_title(int id) const {
+        return Ink::of_screen(title_area(id)).first_line();
+    }
+    std::vector<std::string> button_text(int id) const {
+        return Ink::of_screen(window_on_screen(at(id))).first_line();
+    }
+    std::vector<std::string> tab_title(int index) const {
+        HWND tabs = at(kTabs);
+        RECT r = tab_item_rect(tabs, index);
+        MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return Ink::of_screen(r).first_line();
+    }
+
+    static Process* trainer_;
+    static HWND main_;
+};
+
+Process* TextsOfTheWindow::trainer_ = nullptr;
+HWND TextsOfTheWindow::main_ = nullptr;
+
+TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
+    enum class Where { Label, GroupTitle, Button };
+    struct Text {
+        int page;
+        int id;
+        Where where;
+        std::size_t line;  // of a label, empty lines not counted
+        const char* what;
+        std::size_t leading;  // characters the line starts with that a box would replace
+    };
+    const Text texts[] = {
+        {0, kGroup1, Where::GroupTitle, 0, "罪恶都市 - 外挂功能", 4},
+        {0, kHelp, Where::Label, 0, "热键与功能说明：", 8},
+        {2, kGroup3, Where::GroupTitle, 0, "罪恶都市 - 相关链接", 4},
+        {2, kAbout, Where::Label, 0, "作者信息：", 5},
+        {2, kButton1, Where::Button, 0, "为人民服务", 5},
+        {3, kGroup4, Where::GroupTitle, 0, "坦克VS飞机", 2},
+        {3, kInstructions, Where::Label, 0, "点击 \"变为飞机\" 将坦克改为飞机.", 2},
+        {3, kInstructions, Where::Label, 3, "PS：程序将会自动搜索游戏目录并修改.", 2},
+        {3, kButton3, Where::Button, 0, "变为飞机", 4},
+        {3, kButton2, Where::Button, 0, "变回坦克", 4},
+    };
+    // Screenshots of the pages beside the test program, to look at.
+    const std::wstring shots = build_dir() + L"font-shots\\";
+    CreateDirectoryW(shots.c_str(), nullptr);
+    wchar_t system[32] = {};
+    GetEnvironmentVariableW(L"E2E_FONT_SYSTEM", system, 32);
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        select_page(page);
+        save_shot(window_on_screen(main_),
+                  shots + system + L"-page" + std::to_wstring(page) + L".bmp");
+        for (int tab = 0; tab < 4; ++tab) {
+            EXPECT_TRUE(reads_as_text(tab_title(tab), tab == 3 ? 2 : 4)) << "tab " << tab;
+        }
+        for (const Text& t : texts) {
+            if (t.page != page) continue;
+            const auto line = t.where == Where::Label        ? label_line(t.id, t.line)
+                              : t.where == Where::GroupTitle ? group_title(t.id)
+                                                             : button_text(t.id);
+            EXPECT_TRUE(reads_as_text(line, t.leading)) << t.what;
+        }
+        if (page == 3) {
+            // Words of the same length, in which boxes look the same: the patch buttons, and the
+            // first two lines of the instructions, which differ in those words only.
+            EXPECT_NE(button_text(kButton3), button_text(kButton2));
+            EXPECT_NE(label_line(kInstructions, 0), label_line(kInstructions, 1));
+        }
+    }
+}
+
+TEST_F(TextsOfTheWindow, StatusLineReadsAfterARun) {
+    select_page(3);
+    // The prefix has no fixed drive: the run ends at once with its "not found" text.
+    HWND plane = at(kButton3);
+    RECT b;
+    GetClientRect(plane, &b);
+    click(plane, {b.right / 2, b.bottom / 2});
+    ASSERT_TRUE(wait_until(
+        [&] { return !text_of(at(kStatus)).empty() && IsWindowEnabled(plane) != FALSE; }, 10s));
+    SetCursorPos(0, 0);
+    std::this_thread::sleep_for(500ms);
+    // Every status text starts with four Chinese characters ("没有找到…" here).
+    EXPECT_TRUE(reads_as_text(label_line(kStatus), 4));
+}
+
+// Which face the texts are in: the GUI font where it draws them, else an installed Chinese face
+// that has them all, else the face the trainer carries; at the GUI font's size, and drawn whole
+// where not in the GUI font. Drawn by this program so on the same backgrounds, the texts must
+// come out the same.
+TEST_F(TextsOfTheWindow, UseTheGuiFontElseAnInstalledChineseFaceElseTheCarriedOne) {
+    struct Probe {
+        const wchar_t* text;
+        int id;
+        bool title;  // a group box's title, else the first line of a label
+    };
+    const Probe probes[] = {
+        {L"热键与功能说明：", kHelp, false},
+        {L"罪恶都市 - 外挂功能", kGroup1, true},
+    };
+    std::vector<HFONT> fonts;
+    switch (system_under_test()) {
+        case System::Linked: fonts.push_back(gui_font()); break;
+        case System::Unlinked:
+            for (const auto& face : chinese_faces()) {
+                HFONT f = face_at_gui_size(face);
+                bool all = true;
+                for (const Probe& p : probes) all = all && face_has_glyphs(f, p.text);
+                if (all) {
+                    fonts.push_back(f);
+                } else {
+                    DeleteObject(f);
+                }
+            }
+            ASSERT_FALSE(fonts.empty()) << "no installed face has the texts' characters";
+            break;
+        case System::NoChinese: {
+            auto bytes = carried_font();
+            DWORD faces = 0;
+            ASSERT_NE(AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
+                                           &faces),
+                      nullptr);
+            fonts.push_back(face_at_gui_size(kCarriedFace));
+            break;
+        }
+        case System::Unknown: FAIL() << "unknown system";
+    }
+    select_page(0);
+    for (const Probe& p : probes) {
+        // Each text lies on the page's gradient; a column beside it shows that of each row.
+        const RECT area = p.title ? title_area(p.id) : label_area(p.id);
+        const auto rows = backgrounds(area, p.title ? area.left + 7 : area.right - 40);
+        const auto shown = Ink::of_screen(area).first_line();
+        bool found = false;
+        for (HFONT f : fonts) found = found || rendered(f, p.text, rows) == shown;
+        EXPECT_TRUE(found) << "drawn in another face:\n" << picture(shown, shown.size());
+    }
+    for (HFONT f : fonts) {
+        if (f != gui_font()) DeleteObject(f);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
