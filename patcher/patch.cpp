@@ -4,7 +4,6 @@
 #include <chrono>
 #include <span>
 
-#include "app/globals.h"
 #include "patcher/walk.h"
 
 namespace patcher {
@@ -108,14 +107,7 @@ std::span<const std::byte> as_bytes(const std::string& s) {
 
 }  // namespace
 
-void on_plane_clicked() {
-    patch_run(Version::Plane);
-}
-void on_tank_clicked() {
-    patch_run(Version::Tank);
-}
-
-void patch_run(Version v) {
+void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched; a second run inside this one is not started.
     if (g_running) return;
@@ -128,7 +120,6 @@ void patch_run(Version v) {
     rt::set_disabled(plane_button(), true);
     rt::set_disabled(tank_button(), true);
     rt::set_caption(status(), kSearching);
-    app::DriveList& drives = app::drive_list();
     drives = rt::list_drives();
 
     bool found = false;

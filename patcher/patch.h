@@ -3,18 +3,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "patcher/definition.h"
 #include "runtime/runtime.h"
 
 namespace patcher {
 
-// Click handlers of 按钮3 ("变为飞机") and 按钮2 ("变回坦克").
-void on_plane_clicked();
-void on_tank_clicked();
-
-// One run over every fixed drive; a click while a run is searching is ignored.
-void patch_run(Version v);
+// One run over every fixed drive; a click while a run is searching is ignored. drives is the
+// program's drive list: the run fills it with the fixed drives and walks them in turn.
+void patch_run(Version v, std::vector<std::wstring>& drives);
 
 // The path of the first file named name in folder's tree, or empty; shows each entry examined
 // in progress. Appends "\" to folder in place.

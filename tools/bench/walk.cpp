@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "patcher/patch.h"
 #include "runtime/runtime.h"
-#include "ui/main_window.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ void on_shown() {
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) g_drive = std::wstring(argv[1]).substr(0, 2);
     if (argc > 2) g_rounds = std::max(1, _wtoi(argv[2]));
-    rt::WindowSpec spec = ui::kMainWindow;
+    rt::WindowSpec spec = app::kMainWindow;
     spec.created = nullptr;  // no hotkeys
     spec.shown = on_shown;
     rt::initialise(spec);

@@ -1,21 +1,24 @@
-// The main window's template: its settings, its nineteen components and their texts.
-#include "ui/main_window.h"
+// The main window's template: its settings, its nineteen components, their texts, and the
+// handlers that bind the trainer's features to the window's events.
+#include "app/main_window.h"
 
 #include <array>
 
-#include "app/events.h"
+#include "app/globals.h"
 #include "patcher/patch.h"
 #include "trainer/auto_modes.h"
 #include "trainer/hotkeys.h"
 #include "ui/appearance.h"
 #include "ui/pages.h"
 
-namespace ui {
+namespace app {
+
+namespace {
 
 #define UNDERSCORES L"__________________________________________________"
 
 // Lines 3 to 15 are the hotkey slots' help lines, in slot order (a test holds them together).
-const wchar_t kHelpText[] =
+constexpr wchar_t kHelpText[] =
     L"热键与功能说明：\r\n" UNDERSCORES L"\r\n"
     L"Ctrl + F1    补满血量\r\n"
     L"Ctrl + F2    人物加速\r\n"
@@ -33,7 +36,7 @@ const wchar_t kHelpText[] =
     L"\r\n"
     L"作者：Kestad    版本：罪恶都市";
 
-const wchar_t kInstructionsText[] =
+constexpr wchar_t kInstructionsText[] =
     L"点击 \"变为飞机\" 将坦克改为飞机.\r\n"
     L"点击 \"变回坦克\" 将飞机改回坦克.\r\n"
     L"\r\n"
@@ -41,7 +44,7 @@ const wchar_t kInstructionsText[] =
     L"\r\n"
     L"PS：程序将会自动搜索游戏目录并修改.";
 
-const wchar_t kAboutText[] =
+constexpr wchar_t kAboutText[] =
     L"作者信息：\r\n" UNDERSCORES L"\r\n"
     L"\r\n"
     L"作者：Kestad\r\n"
@@ -54,7 +57,18 @@ const wchar_t kAboutText[] =
 
 #undef UNDERSCORES
 
-namespace {
+// Creation event: the window and its components exist and nothing is visible yet.
+void on_created() {
+    trainer::register_hotkeys();
+    ui::install_font();
+}
+
+void on_plane_clicked() {
+    patcher::patch_run(patcher::Version::Plane, drive_list());
+}
+void on_tank_clicked() {
+    patcher::patch_run(patcher::Version::Tank, drive_list());
+}
 
 using rt::Align;
 using rt::Border;
@@ -79,7 +93,7 @@ constexpr wchar_t kGroup1[] = L"分组框1";
 constexpr wchar_t kTabs[] = L"选择夹1";
 
 // Template order is stacking order among siblings: the first listed lies on top.
-const std::array<ComponentSpec, 19> kComponents = {{
+constexpr std::array<ComponentSpec, 19> kComponents = {{
     {.kind = Kind::Button,
      .name = L"按钮2",
      .parent = kGroup4,
@@ -91,7 +105,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"变回坦克",
      .cursor = Cursor::Hand,
-     .events = {.click = patcher::on_tank_clicked}},
+     .events = {.click = on_tank_clicked}},
     {.kind = Kind::GroupBox,
      .name = kGroup4,
      .parent = kTabs,
@@ -162,7 +176,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"变为飞机",
      .cursor = Cursor::Hand,
-     .events = {.click = patcher::on_plane_clicked}},
+     .events = {.click = on_plane_clicked}},
     {.kind = Kind::TransparentLabel,
      .name = L"透明标签3",
      .parent = kGroup4,
@@ -183,7 +197,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .height = 288,
      .visible = true,
      .text = L"游戏外挂\n效果预览\n相关链接\n坦克VS飞机",
-     .events = {.page_changed = show_preview}},
+     .events = {.page_changed = ui::show_preview}},
     {.kind = Kind::PictureBox,
      .name = L"图片框1",
      .parent = kTabs,
@@ -205,7 +219,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .height = 32,
      .visible = true,
      .text = L"为人民服务",
-     .events = {.click = toggle_calligraphy}},
+     .events = {.click = ui::toggle_calligraphy}},
     {.kind = Kind::TransparentLabel,
      .name = L"为人民服务",
      .parent = kGroup3,
@@ -284,14 +298,14 @@ const std::array<ComponentSpec, 19> kComponents = {{
 
 }  // namespace
 
-const rt::WindowSpec kMainWindow = {
+constexpr rt::WindowSpec kMainWindow = {
     .title = L"Kestad 侠盗车手罪恶都市外挂",
     .width = 373,
     .height = 331,
     .icon = L"DEFAULT_ICON",
-    .created = app::on_main_window_created,
-    .shown = apply_appearance,
+    .created = on_created,
+    .shown = ui::apply_appearance,
     .components = kComponents,
 };
 
-}  // namespace ui
+}  // namespace app
