@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/hotkey_codes.h"
 #include "runtime/template.h"
 
 namespace rt {
@@ -53,7 +54,7 @@ int get_client_height(Component c);
 // Global hotkeys. Ids are 33000 + a process-wide sequence number that advances on every call;
 // 0 means the registration failed. WM_HOTKEY of the owner reaches the receiver label's feedback
 // event as (id, 0).
-int register_hotkey(WindowHandle owner, WindowHandle receiver, int modifier_code, int vk);
+int register_hotkey(WindowHandle owner, WindowHandle receiver, ModifierCode modifier, int vk);
 
 // Presses the given keys (0 = none) in order, then releases them in the same order.
 void simulate_key(int first, int second = 0, int third = 0);

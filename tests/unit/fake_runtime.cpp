@@ -35,9 +35,9 @@ WindowHandle get_window_handle(Component c) {
     return c.is_main() ? fake::kMainHandle : fake::handle_of(fake::name_of(c));
 }
 
-int register_hotkey(WindowHandle owner, WindowHandle receiver, int modifier_code, int vk) {
+int register_hotkey(WindowHandle owner, WindowHandle receiver, ModifierCode modifier, int vk) {
     auto& r = fake::runtime();
-    r.registrations.push_back({owner, receiver, modifier_code, vk});
+    r.registrations.push_back({owner, receiver, modifier, vk});
     if (r.hotkey_results.empty()) return 0;
     const int id = r.hotkey_results.front();
     r.hotkey_results.pop_front();
