@@ -87,15 +87,28 @@ constexpr rt::FontSpec kCalligraphyFont = {
     .face = L"草檀斋Calimor字体",
 };
 
+using patcher::kDefinitionLabel;
+using patcher::kFoundLabel;
+using patcher::kPlaneButton;
+using patcher::kProgressLabel;
+using patcher::kStatusLabel;
+using patcher::kTankButton;
+using trainer::kClearWantedTimer;
+using trainer::kHealthTimer;
+using trainer::kHotkeyReceiver;
+using ui::kPreview;
+using ui::kSlogan;
+using ui::kTabs;
+
+// The group boxes: parents in the template, driven by no feature.
 constexpr wchar_t kGroup4[] = L"分组框4";
 constexpr wchar_t kGroup3[] = L"分组框3";
 constexpr wchar_t kGroup1[] = L"分组框1";
-constexpr wchar_t kTabs[] = L"选择夹1";
 
 // Template order is stacking order among siblings: the first listed lies on top.
 constexpr std::array<ComponentSpec, 19> kComponents = {{
     {.kind = Kind::Button,
-     .name = L"按钮2",
+     .name = kTankButton,
      .parent = kGroup4,
      .page = -1,
      .left = 256,
@@ -117,7 +130,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"坦克VS飞机"},
     {.kind = Kind::TransparentLabel,
-     .name = L"透明标签4",
+     .name = kStatusLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 8,
@@ -126,7 +139,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .height = 24,
      .visible = true},
     {.kind = Kind::Label,
-     .name = L"标签3",
+     .name = kDefinitionLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 48,
@@ -136,7 +149,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .border = Border::Sunken},
     {.kind = Kind::Label,
-     .name = L"标签2",
+     .name = kFoundLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 8,
@@ -146,7 +159,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .border = Border::Sunken},
     {.kind = Kind::Label,
-     .name = L"标签1",
+     .name = kProgressLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 8,
@@ -156,7 +169,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .border = Border::Shallow},
     {.kind = Kind::Timer,
-     .name = L"时钟2",
+     .name = kClearWantedTimer,
      .parent = kGroup4,
      .page = -1,
      .left = 280,
@@ -166,7 +179,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .events = {.tick = trainer::auto_clear_wanted_tick}},
     {.kind = Kind::Button,
-     .name = L"按钮3",
+     .name = kPlaneButton,
      .parent = kGroup4,
      .page = -1,
      .left = 256,
@@ -199,7 +212,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .text = L"游戏外挂\n效果预览\n相关链接\n坦克VS飞机",
      .events = {.page_changed = ui::show_preview}},
     {.kind = Kind::PictureBox,
-     .name = L"图片框1",
+     .name = kPreview,
      .parent = kTabs,
      .page = 1,
      .left = 16,
@@ -221,7 +234,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .text = L"为人民服务",
      .events = {.click = ui::toggle_calligraphy}},
     {.kind = Kind::TransparentLabel,
-     .name = L"为人民服务",
+     .name = kSlogan,
      .parent = kGroup3,
      .page = -1,
      .left = 21,
@@ -265,7 +278,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"罪恶都市 - 外挂功能"},
     {.kind = Kind::Label,
-     .name = L"标签",
+     .name = kHotkeyReceiver,
      .parent = nullptr,
      .page = -1,
      .left = 216,
@@ -275,7 +288,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .events = {.feedback = trainer::dispatch_hotkey}},
     {.kind = Kind::Timer,
-     .name = L"时钟1",
+     .name = kHealthTimer,
      .parent = nullptr,
      .page = -1,
      .left = 280,

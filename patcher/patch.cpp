@@ -26,22 +26,22 @@ std::wstring unrecognised(const std::wstring& path) {
 }
 
 rt::Component status() {
-    return rt::Component::named(L"透明标签4");
+    return rt::Component::named(kStatusLabel);
 }
 rt::Component plane_button() {
-    return rt::Component::named(L"按钮3");
+    return rt::Component::named(kPlaneButton);
 }
 rt::Component tank_button() {
-    return rt::Component::named(L"按钮2");
+    return rt::Component::named(kTankButton);
 }
 rt::Component progress_label() {
-    return rt::Component::named(L"标签1");
+    return rt::Component::named(kProgressLabel);
 }
 rt::Component found_label() {
-    return rt::Component::named(L"标签2");
+    return rt::Component::named(kFoundLabel);
 }
 rt::Component definition_label() {
-    return rt::Component::named(L"标签3");
+    return rt::Component::named(kDefinitionLabel);
 }
 
 void enable_buttons() {

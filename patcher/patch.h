@@ -10,6 +10,14 @@
 
 namespace patcher {
 
+// Template names of the components the patch drives.
+inline constexpr wchar_t kPlaneButton[] = L"按钮3";
+inline constexpr wchar_t kTankButton[] = L"按钮2";
+inline constexpr wchar_t kStatusLabel[] = L"透明标签4";
+inline constexpr wchar_t kProgressLabel[] = L"标签1";    // the entry the search examined last
+inline constexpr wchar_t kFoundLabel[] = L"标签2";       // the game found on the latest drive
+inline constexpr wchar_t kDefinitionLabel[] = L"标签3";  // the definition file being rewritten
+
 // One run over every fixed drive; a click while a run is searching is ignored. drives is the
 // program's drive list: the run fills it with the fixed drives and walks them in turn.
 void patch_run(Version v, std::vector<std::wstring>& drives);

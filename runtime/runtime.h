@@ -21,7 +21,8 @@ using WindowHandle = std::intptr_t;
 class Component {
   public:
     static Component main_window() { return Component(kMain); }
-    // An unknown name gives a component whose window handle is 0.
+    // A name the template lacks stops with an assertion where asserts are compiled in (native and
+    // debug builds); in a release build it gives a component whose window handle is 0.
     static Component named(std::wstring_view name);
 
     int index() const { return index_; }

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "runtime/internal.h"
@@ -369,6 +370,8 @@ Component Component::named(std::wstring_view name) {
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (name == comps[i].spec->name) return Component(static_cast<int>(i));
     }
+    // The system's code names only the template's components: a miss is a misspelt name.
+    assert(!"Component::named: the template has no component of this name");
     return Component(static_cast<int>(comps.size()));
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "runtime/runtime.h"
+#include "ui/pages.h"
 
 namespace ui {
 
@@ -43,7 +44,7 @@ void install_font() {
 
 void apply_appearance() {
     const auto main = rt::Component::main_window();
-    const auto tabs = rt::Component::named(L"选择夹1");
+    const auto tabs = rt::Component::named(kTabs);
     // The tab control lies at (0, 0): with the client's size it covers the whole client area.
     rt::set_height(tabs, rt::get_client_height(main));
     rt::set_width(tabs, rt::get_client_width(main));
