@@ -17,7 +17,7 @@ namespace {
 
 #define UNDERSCORES L"__________________________________________________"
 
-// Lines 3 to 15 are the hotkey slots' help lines, in slot order (a test holds them together).
+// Lines 3 to 15 describe the hotkey slots, in slot order (trainer/hotkeys.cpp).
 constexpr wchar_t kHelpText[] =
     L"热键与功能说明：\r\n" UNDERSCORES L"\r\n"
     L"Ctrl + F1    补满血量\r\n"
@@ -79,11 +79,6 @@ using rt::Kind;
 constexpr rt::FontSpec kCalligraphyFont = {
     .height = -56,
     .weight = 400,
-    .charset = 134,  // GB2312_CHARSET
-    .out_precision = 3,
-    .clip_precision = 2,
-    .quality = 1,
-    .pitch_and_family = 2,
     .face = L"草檀斋Calimor字体",
 };
 

@@ -105,6 +105,11 @@ std::span<const std::byte> as_bytes(const std::string& s) {
     return std::as_bytes(std::span(s.data(), s.size()));
 }
 
+// The two steps of a rewrite of the definition file whose path 标签3 holds (defined below
+// patch_run). false: the window was closed meanwhile and nothing more may be done.
+bool delete_definition();
+void write_definition(Version v);
+
 }  // namespace
 
 void patch_run(Version v, std::vector<std::wstring>& drives) {
@@ -148,6 +153,8 @@ std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Compo
     return find_first(folder, name, folders, label).match;
 }
 
+namespace {
+
 bool delete_definition() {
     rt::set_caption(status(), kRewriting);
     // Nothing is deleted: the old file stays until write_definition moves the new one over it,
@@ -185,5 +192,7 @@ void write_definition(Version v) {
     }
     enable_buttons();
 }
+
+}  // namespace
 
 }  // namespace patcher

@@ -26,9 +26,4 @@ void patch_run(Version v, std::vector<std::wstring>& drives);
 // in progress. Appends "\" to folder in place.
 std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Component progress);
 
-// The two steps of a rewrite of the definition file whose path 标签3 holds. false: the window
-// was closed meanwhile and nothing more may be done.
-bool delete_definition();
-void write_definition(Version v);
-
 }  // namespace patcher

@@ -157,7 +157,7 @@ HFONT font_for(const ComponentSpec& spec) {
     LOGFONTW lf{};
     lf.lfHeight = spec.font->height;
     lf.lfWeight = spec.font->weight;
-    // Stored values are kept in the template; creation uses the runtime's normal settings.
+    // The template gives size, weight and face; the rest are the runtime's normal settings.
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfOutPrecision = 0;
     lf.lfClipPrecision = 0;
