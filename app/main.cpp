@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "app/globals.h"
+#include "app/main_window.h"
 #include "runtime/runtime.h"
-#include "ui/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything else: a second copy's hotkeys would all fail to register, and the first
@@ -14,7 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // Another copy holds the claim but shows no window: nothing here could work either.
         case rt::Claim::Busy: return 1;
     }
-    rt::initialise(ui::kMainWindow);
+    rt::initialise(app::kMainWindow);
     app::init_globals();
     rt::set_exit_routine(app::free_globals);
     // Creates the window (its creation event registers the hotkeys), shows it, runs the loop.

@@ -64,11 +64,17 @@ std::string_view model_name(std::string_view line) {
         first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
 }
 
-}  // namespace
+struct VehicleIds {
+    int hunter;
+    int rhino;
+};
 
+// The hunter and rhino model ids of a version (plane: the two ids exchanged).
 VehicleIds ids_of(Version v) {
     return v == Version::Plane ? VehicleIds{kRhinoId, kHunterId} : VehicleIds{kHunterId, kRhinoId};
 }
+
+}  // namespace
 
 std::optional<std::string> rewrite_definition(std::string_view file, Version v) {
     std::optional<IdField> hunter, rhino;

@@ -10,13 +10,6 @@ namespace patcher {
 // Which vehicle the game's tank cheat delivers once the definition file is written.
 enum class Version { Plane, Tank };
 
-// The hunter and rhino model ids of a version (plane: the two ids exchanged).
-struct VehicleIds {
-    int hunter;
-    int rhino;
-};
-VehicleIds ids_of(Version v);
-
 // The definition file with only the model ids of its hunter and rhino lines in the cars section
 // set for the version; every other byte is kept. Empty when the file is not one we can safely
 // change: not exactly one hunter and one rhino line there, or ids other than 155 and 162.

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <span>
 
-#include "app/globals.h"
 #include "patcher/walk.h"
 
 namespace patcher {
@@ -35,22 +34,22 @@ std::wstring unrecognised(const std::wstring& path) {
 }
 
 rt::Component status() {
-    return rt::Component::named(L"透明标签4");
+    return rt::Component::named(kStatusLabel);
 }
 rt::Component plane_button() {
-    return rt::Component::named(L"按钮3");
+    return rt::Component::named(kPlaneButton);
 }
 rt::Component tank_button() {
-    return rt::Component::named(L"按钮2");
+    return rt::Component::named(kTankButton);
 }
 rt::Component progress_label() {
-    return rt::Component::named(L"标签1");
+    return rt::Component::named(kProgressLabel);
 }
 rt::Component found_label() {
-    return rt::Component::named(L"标签2");
+    return rt::Component::named(kFoundLabel);
 }
 rt::Component definition_label() {
-    return rt::Component::named(L"标签3");
+    return rt::Component::named(kDefinitionLabel);
 }
 
 void enable_buttons() {
@@ -110,16 +109,14 @@ std::span<const std::byte> as_bytes(const std::string& s) {
     return std::as_bytes(std::span(s.data(), s.size()));
 }
 
+// The two steps of a rewrite of the definition file whose path 标签3 holds (defined below
+// patch_run). false: the window was closed meanwhile and nothing more may be done.
+bool delete_definition();
+void write_definition(Version v);
+
 }  // namespace
 
-void on_plane_clicked() {
-    patch_run(Version::Plane);
-}
-void on_tank_clicked() {
-    patch_run(Version::Tank);
-}
-
-void patch_run(Version v) {
+void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched; a second run inside this one is not started.
     if (g_running) return;
@@ -132,7 +129,6 @@ void patch_run(Version v) {
     rt::set_disabled(plane_button(), true);
     rt::set_disabled(tank_button(), true);
     rt::set_caption(status(), kSearching);
-    app::DriveList& drives = app::drive_list();
     drives = rt::list_drives();
 
     bool found = false;
@@ -160,6 +156,8 @@ std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Compo
     ProgressLabel label(progress);
     return find_first(folder, name, folders, label).match;
 }
+
+namespace {
 
 bool delete_definition() {
     rt::set_caption(status(), kRewriting);
@@ -195,5 +193,7 @@ void write_definition(Version v) {
     }
     enable_buttons();
 }
+
+}  // namespace
 
 }  // namespace patcher

@@ -8,6 +8,8 @@
 namespace rt {
 namespace {
 
+static_assert(kModAlt == MOD_ALT && kModControl == MOD_CONTROL && kModShift == MOD_SHIFT);
+
 // Kept once per process: the owner's saved window procedure, the receiver of the latest
 // registration (the last call wins), the sequence number and the last id handed out.
 struct Relay {
@@ -31,10 +33,10 @@ LRESULT CALLBACK hotkey_hook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 
 }  // namespace
 
-int register_hotkey(WindowHandle owner, WindowHandle receiver, int modifier_code, int vk) {
+int register_hotkey(WindowHandle owner, WindowHandle receiver, ModifierCode modifier, int vk) {
     const auto owner_hwnd = reinterpret_cast<HWND>(owner);
     g_relay.receiver = reinterpret_cast<HWND>(receiver);
-    const UINT flags = windows_modifiers(modifier_code);
+    const UINT flags = windows_modifiers(modifier);
     if (!g_relay.previous) {
         g_relay.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             owner_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hotkey_hook)));

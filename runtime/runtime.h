@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/hotkey_codes.h"
 #include "runtime/template.h"
 
 namespace rt {
@@ -20,7 +21,8 @@ using WindowHandle = std::intptr_t;
 class Component {
   public:
     static Component main_window() { return Component(kMain); }
-    // An unknown name gives a component whose window handle is 0.
+    // A name the template lacks stops with an assertion where asserts are compiled in (native and
+    // debug builds); in a release build it gives a component whose window handle is 0.
     static Component named(std::wstring_view name);
 
     int index() const { return index_; }
@@ -53,7 +55,7 @@ int get_client_height(Component c);
 // Global hotkeys. Ids are 33000 + a process-wide sequence number that advances on every call;
 // 0 means the registration failed. WM_HOTKEY of the owner reaches the receiver label's feedback
 // event as (id, 0).
-int register_hotkey(WindowHandle owner, WindowHandle receiver, int modifier_code, int vk);
+int register_hotkey(WindowHandle owner, WindowHandle receiver, ModifierCode modifier, int vk);
 
 // Presses the given keys (0 = none) in order, then releases them in the same order.
 void simulate_key(int first, int second = 0, int third = 0);

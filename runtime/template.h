@@ -30,15 +30,11 @@ struct Events {
     int (*feedback)(int, int) = nullptr;
 };
 
-// A LOGFONT as the template stores it; the runtime normalises it when the font is created.
+// A component's own font: its size, weight and face. The runtime chooses the rest of the
+// LOGFONT (any character set, proof quality) when it creates the font.
 struct FontSpec {
     int height = 0;
     int weight = 400;
-    std::uint8_t charset = 0;
-    std::uint8_t out_precision = 0;
-    std::uint8_t clip_precision = 0;
-    std::uint8_t quality = 0;
-    std::uint8_t pitch_and_family = 0;
     const wchar_t* face = nullptr;
 };
 

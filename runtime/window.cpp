@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -299,7 +300,7 @@ HFONT font_for(const ComponentSpec& spec) {
     LOGFONTW lf{};
     lf.lfHeight = spec.font->height;
     lf.lfWeight = spec.font->weight;
-    // Stored values are kept in the template; creation uses the runtime's normal settings.
+    // The template gives size, weight and face; the rest are the runtime's normal settings.
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfOutPrecision = 0;
     lf.lfClipPrecision = 0;
@@ -512,6 +513,8 @@ Component Component::named(std::wstring_view name) {
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (name == comps[i].spec->name) return Component(static_cast<int>(i));
     }
+    // The system's code names only the template's components: a miss is a misspelt name.
+    assert(!"Component::named: the template has no component of this name");
     return Component(static_cast<int>(comps.size()));
 }
 

@@ -11,18 +11,27 @@ namespace {
 
 constexpr int kHealthOn = 300;
 constexpr int kClearWantedOn = 500;
-constexpr int kOff = 1316134911;
+// The period that means "off": over fifteen days, so a mode switched off never ticks in practice.
+constexpr int kOffPeriod = 1316134911;
 
 void toggle(const wchar_t* timer, int on_interval) {
     const auto c = rt::Component::named(timer);
-    rt::set_interval(c, rt::interval(c) == on_interval ? kOff : on_interval);
+    rt::set_interval(c, rt::interval(c) == on_interval ? kOffPeriod : on_interval);
 }
 
 }  // namespace
 
-void toggle_auto_health() { toggle(L"时钟1", kHealthOn); }
-void toggle_auto_clear_wanted() { toggle(L"时钟2", kClearWantedOn); }
-void auto_health_tick() { send_sequence(kHealth); }
-void auto_clear_wanted_tick() { send_sequence(kClearWanted); }
+void toggle_auto_health() {
+    toggle(kHealthTimer, kHealthOn);
+}
+void toggle_auto_clear_wanted() {
+    toggle(kClearWantedTimer, kClearWantedOn);
+}
+void auto_health_tick() {
+    health();
+}
+void auto_clear_wanted_tick() {
+    clear_wanted();
+}
 
 }  // namespace trainer

@@ -3,6 +3,10 @@
 
 namespace trainer {
 
+// Template names of the two timers.
+inline constexpr wchar_t kHealthTimer[] = L"时钟1";
+inline constexpr wchar_t kClearWantedTimer[] = L"时钟2";
+
 void toggle_auto_health();
 void toggle_auto_clear_wanted();
 void auto_health_tick();

@@ -9,36 +9,44 @@
 namespace trainer {
 
 namespace {
-constexpr int kCtrl = 1;
-constexpr int kShift = 2;
-}  // namespace
 
-// Order matters twice: it is the registration order (so the ids) and the dispatch order.
-const std::array<HotkeySlot, kSlotCount> kHotkeySlots = {{
-    {kCtrl, 0x70, health, L"Ctrl + F1    补满血量"},
-    {kCtrl, 0x71, speed_up, L"Ctrl + F2    人物加速"},
-    {kCtrl, 0x72, fine_weather, L"Ctrl + F3    天气超好"},
-    {kCtrl, 0x73, clear_wanted, L"Ctrl + F4    清空所有星星"},
-    {kCtrl, 0x74, raise_wanted, L"Ctrl + F5    增加两个星星"},
-    {kCtrl, 0x75, explode_cars, L"Ctrl + F6    附近车辆爆炸"},
-    {kCtrl, 0x76, cars_on_water, L"Ctrl + F7    四轮汽车下水"},
-    {kCtrl, 0x77, heavy_weapons, L"Ctrl + F8    购买变态武器"},
-    {kCtrl, 0x78, tank, L"Ctrl + F9    购买坦克飞机(参见 坦克VS飞机 分组)"},
-    {kCtrl, 0x79, limousine, L"Ctrl + F10   购买豪华轿车"},
-    {kShift, 0x58, toggle_auto_health, L"Shift + X    开/关   抗打模式：每0.3秒加一次血量"},
-    {kShift, 0x43, toggle_auto_clear_wanted, L"Shift + C    开/关   屠杀模式：每0.5秒清一次星星"},
-    {kShift, 0x5A, play_voice_prompt, L"Shift + Z    播放外挂功能的语音提示"},
+struct HotkeySlot {
+    rt::ModifierCode modifier;
+    int vk;
+    void (*action)();
+};
+
+constexpr int kF1 = 0x70;  // VK_F1; F2 to F10 follow it
+
+// Order matters twice: it is the registration order (so the ids) and the dispatch order. The
+// help text on the first page lists the slots in this order.
+constexpr std::array<HotkeySlot, kSlotCount> kHotkeySlots = {{
+    {rt::kCtrl, kF1, health},
+    {rt::kCtrl, kF1 + 1, speed_up},
+    {rt::kCtrl, kF1 + 2, fine_weather},
+    {rt::kCtrl, kF1 + 3, clear_wanted},
+    {rt::kCtrl, kF1 + 4, raise_wanted},
+    {rt::kCtrl, kF1 + 5, explode_cars},
+    {rt::kCtrl, kF1 + 6, cars_on_water},
+    {rt::kCtrl, kF1 + 7, heavy_weapons},
+    {rt::kCtrl, kF1 + 8, tank},
+    {rt::kCtrl, kF1 + 9, limousine},
+    {rt::kShift, 'X', toggle_auto_health},
+    {rt::kShift, 'C', toggle_auto_clear_wanted},
+    {rt::kShift, 'Z', play_voice_prompt},
 }};
+
+}  // namespace
 
 std::array<int, kSlotCount> g_hotkey_ids = {};
 
 void register_hotkeys() {
     for (std::size_t i = 0; i < kSlotCount; ++i) {
         const auto owner = rt::get_window_handle(rt::Component::main_window());
-        const auto label = rt::get_window_handle(rt::Component::named(L"标签"));
+        const auto label = rt::get_window_handle(rt::Component::named(kHotkeyReceiver));
         // A taken combination leaves 0 in its slot; nothing is shown, the next slot goes on.
-        g_hotkey_ids[i] = rt::register_hotkey(owner, label, kHotkeySlots[i].modifier_code,
-                                              kHotkeySlots[i].vk);
+        g_hotkey_ids[i] =
+            rt::register_hotkey(owner, label, kHotkeySlots[i].modifier, kHotkeySlots[i].vk);
     }
 }
 

@@ -2,27 +2,23 @@
 #pragma once
 
 #include <array>
-#include <string_view>
+#include <cstddef>
 
 namespace trainer {
 
-struct HotkeySlot {
-    int modifier_code;  // 1 Ctrl, 2 Shift
-    int vk;
-    void (*action)();
-    std::wstring_view help_line;  // the slot's line in the main window's help text
-};
+// Template name of the hidden label that receives the hotkey notifications.
+inline constexpr wchar_t kHotkeyReceiver[] = L"标签";
 
 inline constexpr std::size_t kSlotCount = 13;
-
-extern const std::array<HotkeySlot, kSlotCount> kHotkeySlots;
 
 // Stored id of each slot: 0 before registration and after a failed one.
 extern std::array<int, kSlotCount> g_hotkey_ids;
 
+// Creation event: registers every slot with the main window as owner and the label as receiver.
 void register_hotkeys();
 
-// Runs the action of the first slot whose stored id equals id; aux is not read. Always 1.
+// Feedback event of the label: runs the action of the first slot whose stored id equals id; aux
+// is not read. Always 1.
 int dispatch_hotkey(int id, int aux);
 
 }  // namespace trainer

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "runtime/runtime.h"
+#include "ui/pages.h"
 
 namespace ui {
 
@@ -11,11 +12,8 @@ namespace {
 
 constexpr wchar_t kFontPath[] = L"C:\\WINDOWS\\Fonts\\Calimor.ttf";
 constexpr int kXpScheme = 3;
-constexpr int kExStyle = -20;                // GWL_EXSTYLE
-constexpr int kLayered = 0x00080000;         // WS_EX_LAYERED
-constexpr unsigned kColourKey = 0x0000FF00;  // RGB(0, 255, 0)
-constexpr unsigned char kAlpha = 244;        // ignored: the flags hold the colour key alone
-constexpr unsigned kColourKeyOnly = 1;       // LWA_COLORKEY
+constexpr COLORREF kColourKey = RGB(0, 255, 0);
+constexpr BYTE kAlpha = 244;  // ignored: LWA_COLORKEY alone is set
 
 using GetWindowLongAFn = LONG(WINAPI*)(HWND, int);
 using SetWindowLongAFn = LONG(WINAPI*)(HWND, int, LONG);
@@ -44,19 +42,19 @@ void install_font() {
 
 void apply_appearance() {
     const auto main = rt::Component::main_window();
-    const auto tabs = rt::Component::named(L"选择夹1");
+    const auto tabs = rt::Component::named(kTabs);
     // The tab control lies at (0, 0): with the client's size it covers the whole client area.
     rt::set_height(tabs, rt::get_client_height(main));
     rt::set_width(tabs, rt::get_client_width(main));
     rt::set_xp_style(kXpScheme);
 
     static const auto get_window_long = command<GetWindowLongAFn>("GetWindowLongA");
-    const LONG ex = get_window_long(main_handle(), kExStyle);
+    const LONG ex = get_window_long(main_handle(), GWL_EXSTYLE);
     static const auto set_window_long = command<SetWindowLongAFn>("SetWindowLongA");
-    set_window_long(main_handle(), kExStyle, rt::bit_or(ex, kLayered));
+    set_window_long(main_handle(), GWL_EXSTYLE, rt::bit_or(ex, WS_EX_LAYERED));
     static const auto set_layered =
         command<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
-    set_layered(main_handle(), kColourKey, kAlpha, kColourKeyOnly);
+    set_layered(main_handle(), kColourKey, kAlpha, LWA_COLORKEY);
 }
 
 }  // namespace ui

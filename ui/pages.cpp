@@ -11,12 +11,12 @@ constexpr int kPreviewPage = 1;
 
 // Loading the picture anew on every selection restarts the animation from its first frame.
 void show_preview() {
-    if (rt::current_page(rt::Component::named(L"选择夹1")) != kPreviewPage) return;
-    rt::set_picture(rt::Component::named(L"图片框1"), rt::resource_bytes(L"PREVIEW_GIF"));
+    if (rt::current_page(rt::Component::named(kTabs)) != kPreviewPage) return;
+    rt::set_picture(rt::Component::named(kPreview), rt::resource_bytes(L"PREVIEW_GIF"));
 }
 
 void toggle_calligraphy() {
-    const auto slogan = rt::Component::named(L"为人民服务");
+    const auto slogan = rt::Component::named(kSlogan);
     rt::set_visible(slogan, !rt::visible(slogan));
 }
 

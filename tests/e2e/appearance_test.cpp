@@ -18,8 +18,6 @@
 namespace e2e {
 namespace {
 
-enum Id { kTabs = 10, kPicture = 11, kButton1 = 12, kSlogan = 13 };
-
 constexpr wchar_t kFontFile[] = L"C:\\windows\\Fonts\\Calimor.ttf";
 constexpr wchar_t kFontsFolder[] = L"C:\\windows\\Fonts";
 constexpr COLORREF kKey = RGB(0, 255, 0);

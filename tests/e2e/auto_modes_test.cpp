@@ -79,7 +79,7 @@ struct WindowLook {
 
 WindowLook look_of(HWND main) {
     WindowLook look;
-    for (int id = 1; id <= 19; ++id) {
+    for (int id = 1; id <= kComponentCount; ++id) {
         HWND h = component(main, id);
         look.texts.push_back(text_of(h));
         look.shown.push_back(IsWindowVisible(h) != FALSE);

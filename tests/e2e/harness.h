@@ -87,11 +87,31 @@ std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events);
 // Polls cond every 20 ms until it holds or the timeout passes.
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout);
 
-}  // namespace e2e
+// Control ids of the main window's components: their positions in its template, from 1.
+enum Id {
+    kTankButton = 1,     // 按钮2
+    kGroup4,             // 分组框4
+    kStatus,             // 透明标签4
+    kLabel3,             // 标签3
+    kLabel2,             // 标签2
+    kLabel1,             // 标签1
+    kTimer2,             // 时钟2
+    kPlaneButton,        // 按钮3
+    kInstructionsLabel,  // 透明标签3
+    kTabs,               // 选择夹1
+    kPicture,            // 图片框1
+    kButton1,            // 按钮1
+    kSlogan,             // 为人民服务
+    kAbout,              // 透明标签2
+    kGroup3,             // 分组框3
+    kGroup1,             // 分组框1
+    kReceiver,           // 标签
+    kTimer1,             // 时钟1
+    kHelp,               // 透明标签1
+};
+inline constexpr int kComponentCount = kHelp;
 
-namespace e2e {
-
-// A component of another process's window by its control id (its template position).
+// A component of another process's window by its control id.
 HWND component(HWND main, int id);
 std::wstring text_of(HWND hwnd);
 // Outer rectangle relative to the parent's client area.

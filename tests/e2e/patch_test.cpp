@@ -36,17 +36,6 @@ std::wstring unrecognised_text(const std::wstring& path) {
     return L"无法识别 " + path + L"，文件没有修改.";
 }
 
-// Control ids: positions in the main window's template.
-enum Id {
-    kTankButton = 1,
-    kStatus = 3,
-    kLabel3 = 4,
-    kLabel2 = 5,
-    kLabel1 = 6,
-    kPlaneButton = 8,
-    kTabs = 10
-};
-
 // Paths of any length.
 std::wstring extended(const std::wstring& path) {
     return path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;

@@ -84,9 +84,6 @@ bool is_prefix(const Samples& part, const Samples& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
-// The capture device that CTest gives the sound tests (ALSA_CONFIG_PATH, see tests/CMakeLists.txt):
-// every stream opened on it is piped into a file of its own, stream-<pid of the pipe's shell>.raw,
-// in the build folder's voice-capture folder. Without it Wine has no wave output device at all.
 // Everything a user could see change: each window's text and whether it shows.
 std::vector<std::pair<std::wstring, bool>> window_state(HWND main) {
     std::vector<std::pair<std::wstring, bool>> out{{text_of(main), IsWindowVisible(main) != 0}};

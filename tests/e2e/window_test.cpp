@@ -48,28 +48,6 @@ std::vector<std::wstring> lines_of(const std::wstring& text) {
     return out;
 }
 
-enum Id {
-    kButton2 = 1,
-    kGroup4,
-    kStatus,
-    kLabel3,
-    kLabel2,
-    kLabel1,
-    kTimer2,
-    kButton3,
-    kInstructionsLabel,
-    kTabs,
-    kPicture,
-    kButton1,
-    kSlogan,
-    kAbout,
-    kGroup3,
-    kGroup1,
-    kReceiver,
-    kTimer1,
-    kHelp,
-};
-
 struct ComponentCase {
     int id;
     const char* name;
@@ -80,14 +58,14 @@ struct ComponentCase {
 };
 
 const ComponentCase kComponents[] = {
-    {kButton2, "按钮2", kGroup4, {256, 200, 320, 232}, false, L"变回坦克"},
+    {kTankButton, "按钮2", kGroup4, {256, 200, 320, 232}, false, L"变回坦克"},
     {kGroup4, "分组框4", kTabs, {16, 24, 352, 272}, false, L"坦克VS飞机"},
     {kStatus, "透明标签4", kGroup4, {8, 104, 312, 128}, false, L""},
     {kLabel3, "标签3", kGroup4, {48, 216, 80, 240}, false, L""},
     {kLabel2, "标签2", kGroup4, {8, 216, 40, 240}, false, L""},
     {kLabel1, "标签1", kGroup4, {8, 136, 328, 160}, false, L""},
     {kTimer2, "时钟2", kGroup4, {280, 16, 306, 42}, false, L""},
-    {kButton3, "按钮3", kGroup4, {256, 160, 320, 192}, false, L"变为飞机"},
+    {kPlaneButton, "按钮3", kGroup4, {256, 160, 320, 192}, false, L"变为飞机"},
     {kInstructionsLabel, "透明标签3", kGroup4, {8, 24, 312, 104}, false, kInstructions},
     {kTabs, "选择夹1", 0, {0, 0, 0, 0}, true, L""},  // sized to the client area when shown
     {kPicture, "图片框1", kTabs, {16, 24, 352, 272}, false, L""},
@@ -282,7 +260,7 @@ TEST_F(WindowTest, PagesShowTheirComponentsByEachOnesOwnFlag) {
     EXPECT_FALSE(shown(kSlogan));
 
     select_page(3);
-    for (int id : {kButton2, kButton3, kStatus, kLabel1, kInstructionsLabel}) {
+    for (int id : {kTankButton, kPlaneButton, kStatus, kLabel1, kInstructionsLabel}) {
         EXPECT_TRUE(shown(id)) << id;
     }
     for (int id : {kLabel2, kLabel3, kTimer2, kGroup3}) EXPECT_FALSE(shown(id)) << id;

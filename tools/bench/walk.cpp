@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "patcher/patch.h"
 #include "runtime/runtime.h"
-#include "ui/main_window.h"
+#include "ui/pages.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::wstring g_drive = L"T:";
 int g_rounds = 3;
 
 rt::Component label() {
-    return rt::Component::named(L"标签1");
+    return rt::Component::named(patcher::kProgressLabel);
 }
 
 std::wstring extended(const std::wstring& folder) {
@@ -167,7 +168,7 @@ void run_benchmark() {
 void CALLBACK start_benchmark(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     // Show the page of the patch buttons, as a user who clicked one would see it.
-    HWND tabs = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::named(L"选择夹1")));
+    HWND tabs = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::named(ui::kTabs)));
     HWND main = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::main_window()));
     SendMessageW(tabs, TCM_SETCURSEL, 3, 0);
     NMHDR change{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
@@ -186,7 +187,7 @@ void on_shown() {
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) g_drive = std::wstring(argv[1]).substr(0, 2);
     if (argc > 2) g_rounds = std::max(1, _wtoi(argv[2]));
-    rt::WindowSpec spec = ui::kMainWindow;
+    rt::WindowSpec spec = app::kMainWindow;
     spec.created = nullptr;  // no hotkeys
     spec.shown = on_shown;
     rt::initialise(spec);

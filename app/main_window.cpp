@@ -1,21 +1,24 @@
-// The main window's template: its settings, its nineteen components and their texts.
-#include "ui/main_window.h"
+// The main window's template: its settings, its nineteen components, their texts, and the
+// handlers that bind the trainer's features to the window's events.
+#include "app/main_window.h"
 
 #include <array>
 
-#include "app/events.h"
+#include "app/globals.h"
 #include "patcher/patch.h"
 #include "trainer/auto_modes.h"
 #include "trainer/hotkeys.h"
 #include "ui/appearance.h"
 #include "ui/pages.h"
 
-namespace ui {
+namespace app {
+
+namespace {
 
 #define UNDERSCORES L"__________________________________________________"
 
-// Lines 3 to 15 are the hotkey slots' help lines, in slot order (a test holds them together).
-const wchar_t kHelpText[] =
+// Lines 3 to 15 describe the hotkey slots, in slot order (trainer/hotkeys.cpp).
+constexpr wchar_t kHelpText[] =
     L"热键与功能说明：\r\n" UNDERSCORES L"\r\n"
     L"Ctrl + F1    补满血量\r\n"
     L"Ctrl + F2    人物加速\r\n"
@@ -33,7 +36,7 @@ const wchar_t kHelpText[] =
     L"\r\n"
     L"作者：Kestad    版本：罪恶都市";
 
-const wchar_t kInstructionsText[] =
+constexpr wchar_t kInstructionsText[] =
     L"点击 \"变为飞机\" 将坦克改为飞机.\r\n"
     L"点击 \"变回坦克\" 将飞机改回坦克.\r\n"
     L"\r\n"
@@ -41,7 +44,7 @@ const wchar_t kInstructionsText[] =
     L"\r\n"
     L"PS：程序将会自动搜索游戏目录并修改.";
 
-const wchar_t kAboutText[] =
+constexpr wchar_t kAboutText[] =
     L"作者信息：\r\n" UNDERSCORES L"\r\n"
     L"\r\n"
     L"作者：Kestad\r\n"
@@ -54,7 +57,18 @@ const wchar_t kAboutText[] =
 
 #undef UNDERSCORES
 
-namespace {
+// Creation event: the window and its components exist and nothing is visible yet.
+void on_created() {
+    trainer::register_hotkeys();
+    ui::install_font();
+}
+
+void on_plane_clicked() {
+    patcher::patch_run(patcher::Version::Plane, drive_list());
+}
+void on_tank_clicked() {
+    patcher::patch_run(patcher::Version::Tank, drive_list());
+}
 
 using rt::Align;
 using rt::Border;
@@ -65,23 +79,31 @@ using rt::Kind;
 constexpr rt::FontSpec kCalligraphyFont = {
     .height = -56,
     .weight = 400,
-    .charset = 134,  // GB2312_CHARSET
-    .out_precision = 3,
-    .clip_precision = 2,
-    .quality = 1,
-    .pitch_and_family = 2,
     .face = L"草檀斋Calimor字体",
 };
 
+using patcher::kDefinitionLabel;
+using patcher::kFoundLabel;
+using patcher::kPlaneButton;
+using patcher::kProgressLabel;
+using patcher::kStatusLabel;
+using patcher::kTankButton;
+using trainer::kClearWantedTimer;
+using trainer::kHealthTimer;
+using trainer::kHotkeyReceiver;
+using ui::kPreview;
+using ui::kSlogan;
+using ui::kTabs;
+
+// The group boxes: parents in the template, driven by no feature.
 constexpr wchar_t kGroup4[] = L"分组框4";
 constexpr wchar_t kGroup3[] = L"分组框3";
 constexpr wchar_t kGroup1[] = L"分组框1";
-constexpr wchar_t kTabs[] = L"选择夹1";
 
 // Template order is stacking order among siblings: the first listed lies on top.
-const std::array<ComponentSpec, 19> kComponents = {{
+constexpr std::array<ComponentSpec, 19> kComponents = {{
     {.kind = Kind::Button,
-     .name = L"按钮2",
+     .name = kTankButton,
      .parent = kGroup4,
      .page = -1,
      .left = 256,
@@ -91,7 +113,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"变回坦克",
      .cursor = Cursor::Hand,
-     .events = {.click = patcher::on_tank_clicked}},
+     .events = {.click = on_tank_clicked}},
     {.kind = Kind::GroupBox,
      .name = kGroup4,
      .parent = kTabs,
@@ -103,7 +125,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"坦克VS飞机"},
     {.kind = Kind::TransparentLabel,
-     .name = L"透明标签4",
+     .name = kStatusLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 8,
@@ -112,7 +134,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .height = 24,
      .visible = true},
     {.kind = Kind::Label,
-     .name = L"标签3",
+     .name = kDefinitionLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 48,
@@ -122,7 +144,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .border = Border::Sunken},
     {.kind = Kind::Label,
-     .name = L"标签2",
+     .name = kFoundLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 8,
@@ -132,7 +154,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .border = Border::Sunken},
     {.kind = Kind::Label,
-     .name = L"标签1",
+     .name = kProgressLabel,
      .parent = kGroup4,
      .page = -1,
      .left = 8,
@@ -142,7 +164,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .border = Border::Shallow},
     {.kind = Kind::Timer,
-     .name = L"时钟2",
+     .name = kClearWantedTimer,
      .parent = kGroup4,
      .page = -1,
      .left = 280,
@@ -152,7 +174,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .events = {.tick = trainer::auto_clear_wanted_tick}},
     {.kind = Kind::Button,
-     .name = L"按钮3",
+     .name = kPlaneButton,
      .parent = kGroup4,
      .page = -1,
      .left = 256,
@@ -162,7 +184,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"变为飞机",
      .cursor = Cursor::Hand,
-     .events = {.click = patcher::on_plane_clicked}},
+     .events = {.click = on_plane_clicked}},
     {.kind = Kind::TransparentLabel,
      .name = L"透明标签3",
      .parent = kGroup4,
@@ -183,9 +205,9 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .height = 288,
      .visible = true,
      .text = L"游戏外挂\n效果预览\n相关链接\n坦克VS飞机",
-     .events = {.page_changed = show_preview}},
+     .events = {.page_changed = ui::show_preview}},
     {.kind = Kind::PictureBox,
-     .name = L"图片框1",
+     .name = kPreview,
      .parent = kTabs,
      .page = 1,
      .left = 16,
@@ -205,9 +227,9 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .height = 32,
      .visible = true,
      .text = L"为人民服务",
-     .events = {.click = toggle_calligraphy}},
+     .events = {.click = ui::toggle_calligraphy}},
     {.kind = Kind::TransparentLabel,
-     .name = L"为人民服务",
+     .name = kSlogan,
      .parent = kGroup3,
      .page = -1,
      .left = 21,
@@ -251,7 +273,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = true,
      .text = L"罪恶都市 - 外挂功能"},
     {.kind = Kind::Label,
-     .name = L"标签",
+     .name = kHotkeyReceiver,
      .parent = nullptr,
      .page = -1,
      .left = 216,
@@ -261,7 +283,7 @@ const std::array<ComponentSpec, 19> kComponents = {{
      .visible = false,
      .events = {.feedback = trainer::dispatch_hotkey}},
     {.kind = Kind::Timer,
-     .name = L"时钟1",
+     .name = kHealthTimer,
      .parent = nullptr,
      .page = -1,
      .left = 280,
@@ -284,15 +306,15 @@ const std::array<ComponentSpec, 19> kComponents = {{
 
 }  // namespace
 
-const rt::WindowSpec kMainWindow = {
+constexpr rt::WindowSpec kMainWindow = {
     .title = L"Kestad 侠盗车手罪恶都市外挂",
     .width = 373,
     .height = 331,
     .icon = L"DEFAULT_ICON",
-    .created = app::on_main_window_created,
-    .shown = apply_appearance,
+    .created = on_created,
+    .shown = ui::apply_appearance,
     .components = kComponents,
-    .text_fallback = {.resource = kCalligraphyResource, .face = kCalligraphyFont.face},
+    .text_fallback = {.resource = ui::kCalligraphyResource, .face = kCalligraphyFont.face},
 };
 
-}  // namespace ui
+}  // namespace app
