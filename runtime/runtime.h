@@ -69,6 +69,8 @@ void set_interval(Component c, int milliseconds);
 // Files. write_file creates or truncates the file (no sharing) and writes every byte; false on an
 // empty path or any failure. remove_file deletes it.
 bool write_file(std::wstring_view path, std::span<const std::byte> bytes);
+// True when the file exists and holds exactly these bytes.
+bool file_holds(std::wstring_view path, std::span<const std::byte> bytes);
 bool remove_file(std::wstring_view path);
 
 // The bytes of an RCDATA resource of the exe (empty when missing); valid for the process's life.
