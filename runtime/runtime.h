@@ -88,14 +88,17 @@ bool replace_file(std::wstring_view path, std::span<const std::byte> bytes);
 std::vector<std::wstring> list_drives();
 // Calls entry with the name and attributes of each entry of the folder (a full path ending in
 // "\", of any length) in the system's order; false when the folder can't be listed.
-bool list_folder(std::wstring_view folder,
-                 const std::function<void(std::wstring_view name, std::uint32_t attributes)>& entry);
+bool list_folder(
+    std::wstring_view folder,
+    const std::function<void(std::wstring_view name, std::uint32_t attributes)>& entry);
 // Dispatches every waiting message of the GUI thread, without waiting. False once the main
 // window has been closed (the quit message is waiting): the caller should stop its work.
 bool process_events();
 
 // Starts playing a RIFF/WAVE sound held in memory on the default output device and returns at
-// once; false when the bytes hold no wave sound. The bytes are copied and not used after the call.
+// once; false when the bytes hold no wave sound. Each playback plays its own copy: the caller may
+// change or free the bytes once the call has returned (the exe's embedded resources, which
+// nothing changes, are copied by the playback's thread).
 // Each call plays independently of any other; loop repeats the sound until the process ends.
 bool play_sound(std::span<const std::byte> sound, bool loop);
 
