@@ -64,17 +64,30 @@ std::wstring g_failure;  // the latest failure of this run: no later success may
 
 class SystemFolders final : public Folders {
   public:
+    // The names go into the strings of the folder listed before, which mostly have the room:
+    // a walk over 200,000 entries then allocates for a few thousand of them, not for each.
     bool list(const std::wstring& folder, std::vector<Entry>& entries) override {
-        return rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
-            entries.push_back({std::wstring(name), attributes});
-        });
+        std::size_t n = 0;
+        const bool listed =
+            rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
+                if (n == entries.size()) entries.emplace_back();
+                entries[n].name.assign(name);
+                entries[n].attributes = attributes;
+                ++n;
+            });
+        entries.resize(n);
+        return listed;
     }
 };
 
-// Shows the entry examined last. Redrawing the label for every entry, or even for every
-// folder, costs more than the walk itself (three times as long over 200,000 entries), so the
-// text goes to the label before an event pump only when it has not been updated for a moment,
-// and always at the end: faster than anyone can read, and exact when the walk ends.
+// Shows the entry examined last and keeps the window responsive. Redrawing the label for every
+// entry, or even for every folder, costs more than the walk itself (three times as long over
+// 200,000 entries), so the text goes to the label before an event pump only when it has not been
+// updated for a moment, and always at the end: faster than anyone can read, and exact when the
+// walk ends. The event pump, too, costs a call to the window system even when nothing waits,
+// about a tenth of what listing a small folder costs; so it runs at the first folder and then
+// at the first folder after kPumpInterval: hotkeys, ticks, clicks and repaints wait no longer
+// than that, far below what anyone can notice.
 class ProgressLabel final : public WalkObserver {
   public:
     explicit ProgressLabel(rt::Component label) : label_(label) {}
@@ -86,13 +99,17 @@ class ProgressLabel final : public WalkObserver {
         dirty_ = true;
     }
     bool keep_going() override {
-        if (std::chrono::steady_clock::now() - shown_at_ >= kInterval) flush();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - pumped_at_ < kPumpInterval) return !g_window_closed;
+        pumped_at_ = now;
+        if (now - shown_at_ >= kInterval) flush();
         if (!rt::process_events()) g_window_closed = true;
         return !g_window_closed;
     }
 
   private:
     static constexpr std::chrono::milliseconds kInterval{40};
+    static constexpr std::chrono::milliseconds kPumpInterval{10};
 
     void flush() {
         if (dirty_) rt::set_caption(label_, text_);
@@ -103,6 +120,7 @@ class ProgressLabel final : public WalkObserver {
     std::wstring text_;
     bool dirty_ = false;
     std::chrono::steady_clock::time_point shown_at_{};
+    std::chrono::steady_clock::time_point pumped_at_{};
 };
 
 std::span<const std::byte> as_bytes(const std::string& s) {

@@ -31,8 +31,8 @@ WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& fol
         const std::wstring current = std::move(pending.back());
         pending.pop_back();
         if (!observer.keep_going()) return {{}, true};
-        entries.clear();
-        folders.list(current, entries);
+        // A folder that can't be listed is passed over as if it were empty.
+        if (!folders.list(current, entries)) continue;
 
         bool started = false;
         for (const Entry& e : entries) {

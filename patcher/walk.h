@@ -23,8 +23,9 @@ struct Entry {
 class Folders {
   public:
     virtual ~Folders() = default;
-    // Every entry of the folder (a path ending in "\") in the system's order, "." and ".."
-    // included where the system lists them; false, and no entries, when it can't be listed.
+    // Replaces entries with every entry of the folder (a path ending in "\") in the system's
+    // order, "." and ".." included where the system lists them; false when it can't be listed,
+    // and then entries hold nothing the walk uses.
     virtual bool list(const std::wstring& folder, std::vector<Entry>& entries) = 0;
 };
 

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
@@ -79,6 +81,30 @@ bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
     if (path.empty()) return false;
     const FileHandle file = open_file(std::wstring(path), GENERIC_WRITE, 0, CREATE_ALWAYS);
     return file && write_all(file.get(), bytes);
+}
+
+bool file_holds(std::wstring_view path, std::span<const std::byte> bytes) {
+    if (path.empty()) return false;
+    const FileHandle file =
+        open_file(std::wstring(path), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) ||
+        static_cast<unsigned long long>(size.QuadPart) != bytes.size()) {
+        return false;
+    }
+    // In pieces, so that the first difference ends the reading.
+    std::vector<std::byte> piece(std::min<std::size_t>(bytes.size(), 256 << 10));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD want = static_cast<DWORD>(std::min(piece.size(), bytes.size() - done));
+        DWORD got = 0;
+        if (!ReadFile(file.get(), piece.data(), want, &got, nullptr) || got != want ||
+            std::memcmp(piece.data(), bytes.data() + done, want) != 0) {
+            return false;
+        }
+        done += want;
+    }
+    return true;
 }
 
 bool remove_file(std::wstring_view path) {

@@ -78,6 +78,8 @@ void set_interval(Component c, int milliseconds);
 // Files. write_file creates or truncates the file (no sharing) and writes every byte; false on an
 // empty path or any failure. remove_file deletes it.
 bool write_file(std::wstring_view path, std::span<const std::byte> bytes);
+// True when the file exists and holds exactly these bytes.
+bool file_holds(std::wstring_view path, std::span<const std::byte> bytes);
 bool remove_file(std::wstring_view path);
 
 // The bytes of an RCDATA resource of the exe (empty when missing); valid for the process's life.
@@ -107,7 +109,9 @@ bool list_folder(
 bool process_events();
 
 // Starts playing a RIFF/WAVE sound held in memory on the default output device and returns at
-// once; false when the bytes hold no wave sound. The bytes are copied and not used after the call.
+// once; false when the bytes hold no wave sound. Each playback plays its own copy: the caller may
+// change or free the bytes once the call has returned (the exe's embedded resources, which
+// nothing changes, are copied by the playback's thread).
 // Each call plays independently of any other; loop repeats the sound until the process ends.
 bool play_sound(std::span<const std::byte> sound, bool loop);
 

@@ -1,11 +1,12 @@
 // play_sound: each call streams its own copy of a wave sound to the default output device from a
-// thread of its own, so the GUI thread never waits while a sound plays.
+// thread of its own, so the GUI thread never waits while a sound plays, nor while it starts.
 #include <windows.h>
 // mmsystem.h needs windows.h first.
 #include <mmsystem.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -42,26 +43,38 @@ std::vector<std::byte> format_copy(std::span<const std::byte> fmt) {
     return out;
 }
 
+// The exe's own embedded resources: nothing changes them while the process lives. (The section
+// that holds them is not always marked read-only: GNU ld marks it writable.)
+bool embedded_resource(std::span<const std::byte> bytes) {
+    const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& resources =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+    const std::uintptr_t begin = base + resources.VirtualAddress;
+    const std::uintptr_t end = begin + resources.Size;
+    const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
+    return resources.Size > 0 && first >= begin && first <= end && bytes.size() <= end - first;
+}
+
 class Playback : public std::enable_shared_from_this<Playback> {
   public:
-    Playback(std::span<const std::byte> samples, bool loop)
-        : samples_(samples.begin(), samples.end()),
-          loop_(loop),
+    // Copying the samples and opening the device take milliseconds each, so both are left to the
+    // playback's thread. Bytes that may change once the call has returned are copied here.
+    Playback(const WaveParts& parts, bool loop)
+        : loop_(loop),
           stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          block_done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+          block_done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+        if (embedded_resource(parts.samples) && embedded_resource(parts.format)) {
+            source_ = parts;
+        } else {
+            samples_.assign(parts.samples.begin(), parts.samples.end());
+            format_ = format_copy(parts.format);
+        }
+    }
 
     ~Playback() {
         if (device_) waveOutClose(device_);
-    }
-
-    // A device that cannot be opened is no error here: the thread then waits out its give-up
-    // time, exactly as it would for a device that never finishes a block.
-    void open(const std::vector<std::byte>& format) {
-        if (waveOutOpen(&device_, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(format.data()),
-                        reinterpret_cast<DWORD_PTR>(&Playback::on_device),
-                        reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
-            device_ = nullptr;
-        }
     }
 
     bool start();
@@ -78,13 +91,18 @@ class Playback : public std::enable_shared_from_this<Playback> {
     bool queue(std::size_t slot);
     void release_finished();
 
+    void prepare();
+    void open();
+
+    WaveParts source_;  // embedded bytes that the thread copies; empty once copied
     std::vector<std::byte> samples_;
+    std::vector<std::byte> format_;
     const bool loop_;
     Handle stop_;
     Handle block_done_;
     Handle thread_;
     HWAVEOUT device_ = nullptr;
-    std::vector<std::byte> blocks_ = std::vector<std::byte>(kBlockBytes * kBlockCount);
+    std::vector<std::byte> blocks_;
     std::array<WAVEHDR, kBlockCount> headers_{};
     std::array<bool, kBlockCount> queued_{};
     std::size_t next_sample_byte_ = 0;
@@ -121,9 +139,31 @@ bool Playback::start() {
 
 DWORD WINAPI Playback::thread_main(void* param) {
     std::unique_ptr<std::shared_ptr<Playback>> self(static_cast<std::shared_ptr<Playback>*>(param));
+    (*self)->prepare();
     (*self)->stream();
     unregister(self->get());
     return 0;
+}
+
+void Playback::prepare() {
+    if (!source_.samples.empty()) {
+        samples_.assign(source_.samples.begin(), source_.samples.end());
+        format_ = format_copy(source_.format);
+        source_ = {};
+    }
+    blocks_.resize(kBlockBytes * kBlockCount);
+    // A stop that came before the thread ran leaves the device alone.
+    if (WaitForSingleObject(stop_.get(), 0) != WAIT_OBJECT_0) open();
+}
+
+// A device that cannot be opened is no error here: the thread then waits out its give-up time,
+// exactly as it would for a device that never finishes a block.
+void Playback::open() {
+    if (waveOutOpen(&device_, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(format_.data()),
+                    reinterpret_cast<DWORD_PTR>(&Playback::on_device),
+                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+        device_ = nullptr;
+    }
 }
 
 bool Playback::queue(std::size_t slot) {
@@ -193,9 +233,7 @@ void Playback::stream() {
 bool play_sound(std::span<const std::byte> sound, bool loop) {
     const auto parts = find_wave_parts(sound);
     if (!parts) return false;
-    auto playback = std::make_shared<Playback>(parts->samples, loop);
-    playback->open(format_copy(parts->format));
-    return playback->start();
+    return std::make_shared<Playback>(*parts, loop)->start();
 }
 
 namespace detail {

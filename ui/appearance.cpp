@@ -33,8 +33,9 @@ HWND main_handle() {
 
 void install_font() {
     const auto font = rt::resource_bytes(kCalligraphyResource);
-    // The result is not examined: without a font folder start-up goes on, silently.
-    rt::write_file(kFontPath, font);
+    // The result is not examined: without a font folder start-up goes on, silently. A file that
+    // already holds these bytes is left alone: reading it costs less than writing it anew.
+    if (!rt::file_holds(kFontPath, font)) rt::write_file(kFontPath, font);
     // The file alone is not registered with Windows; this makes the face usable here anyway
     // (and does nothing when the window's texts needed the face already).
     rt::add_private_font(font);

@@ -47,9 +47,8 @@ std::vector<char> embedded(const wchar_t* name) {
     return out;
 }
 
-void write_bytes(const std::wstring& path, std::size_t n, char fill) {
+void write_bytes(const std::wstring& path, const std::vector<char>& bytes) {
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    const std::string bytes(n, fill);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
@@ -190,14 +189,43 @@ class AppearanceTest : public ::testing::Test {
     HWND box_ = nullptr;
 };
 
-TEST_F(AppearanceTest, FontFileReplacesAnEarlierCopyWithTheEmbeddedBytes) {
+TEST_F(AppearanceTest, FontFileEndsAsTheEmbeddedBytesWhateverCopyWasThereBefore) {
     const std::vector<char> font = embedded(L"CALIMOR_TTF");
     ASSERT_GT(font.size(), 1000u);
     ASSERT_EQ(std::string(font.data(), 4), std::string("\0\1\0\0", 4)) << "a TrueType file";
-    // Longer than the font, so that a file not cut to length would keep a tail.
-    write_bytes(kFontFile, font.size() + 4096, '\x55');
-    start();
-    EXPECT_EQ(read_all(kFontFile), font);
+    std::vector<char> last_differs = font;
+    last_differs.back() ^= 1;
+    const struct {
+        const char* what;
+        std::vector<char> before;
+    } cases[] = {
+        // Longer than the font, so that a file not cut to length would keep a tail.
+        {"longer", std::vector<char>(font.size() + 4096, '\x55')},
+        {"shorter", std::vector<char>(font.begin(), font.end() - 1)},
+        // Only a comparison of every byte tells these two apart.
+        {"same size, last byte differs", last_differs},
+        {"the same bytes", font},
+    };
+    // A write time long past, which a file written anew would not keep.
+    const FILETIME long_ago{0xC89DC000, 0x01C07385};  // 1 January 2001
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(kFontFile, c.before);
+        {
+            HANDLE f = CreateFileW(kFontFile, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+            ASSERT_NE(f, INVALID_HANDLE_VALUE);
+            SetFileTime(f, nullptr, nullptr, &long_ago);
+            CloseHandle(f);
+        }
+        start();
+        EXPECT_EQ(read_all(kFontFile), font);
+        // The same bytes are left as they are; anything else is written anew.
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExW(kFontFile, GetFileExInfoStandard, &data));
+        EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &long_ago) == 0, c.before == font);
+        trainer_.reset();
+    }
 }
 
 TEST_F(AppearanceTest, WithoutAFontsFolderStartsNormallyAndSilently) {

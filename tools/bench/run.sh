@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/install-deps.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$(nproc)" --target vctrainer startup_bench
+cmake --build --preset windows -j"$(nproc)" --target vctrainer least_window startup_bench
 . tools/wine/harness.sh
 trap harness_stop EXIT
 harness_start

@@ -1,13 +1,22 @@
-// Folder walk benchmark: the game search over a large tree, against the old walk and the floor.
-//   walk_bench.exe T: [rounds]
+// Folder walk benchmark: the game search over a large tree, against the floor, in one run.
+//   walk_bench.exe T: [rounds] [walk,...]
 // Builds the trainer's main window (its page with the progress label shown) and times, over
 // the tree of the given drive, which must not hold gta-vc.exe:
 //   ours      tree_search: one listing per folder, progress label, event pump per folder;
+//   floor     a bare FindFirstFileExW walk (basic information, large fetch) with an explicit
+//             stack, nothing else;
 //   two-pass  the walk the search replaced: recursive, every folder listed twice (files, then
 //             subfolders), the label set for every entry, the pump per folder;
 //   lists     the same two listings per folder without label and pump;
-//   floor     a bare FindFirstFileExW walk with an explicit stack, nothing else.
-// Each walk runs `rounds` times, interleaved; the best time of each is reported.
+// and what ours is made of, each part alone over the same tree:
+//   runtime   the floor's walk through the runtime's listing command (rt::list_folder);
+//   search    the search's walk (patcher::find_first) on that listing, without label or pump;
+//   pump      the floor with the event pump once per folder.
+// What ours costs beyond search and pump together is the progress label's.
+// The walks named (default: ours,floor) run `rounds` times (default 9), one after the other in
+// each round, beginning with a different one each round; each is reported with its best and
+// median time, and ours against the floor by the ratio of the medians. The walking thread's
+// processor time is reported beside: on a busy machine it varies far less than the time.
 #include <windows.h>
 // commctrl.h needs windows.h first.
 #include <commctrl.h>
@@ -21,13 +30,15 @@
 
 #include "app/main_window.h"
 #include "patcher/patch.h"
+#include "patcher/walk.h"
 #include "runtime/runtime.h"
 #include "ui/pages.h"
 
 namespace {
 
 std::wstring g_drive = L"T:";
-int g_rounds = 3;
+int g_rounds = 9;
+std::vector<std::string> g_walks = {"ours", "floor"};
 
 rt::Component label() {
     return rt::Component::named(patcher::kProgressLabel);
@@ -37,14 +48,16 @@ std::wstring extended(const std::wstring& folder) {
     return L"\\\\?\\" + folder;
 }
 
-// The floor: every entry once, nothing done with it but counting.
-long long floor_walk() {
+// The floor: every entry once, nothing done with it but counting; pump adds the event pump
+// once per folder, as the search does.
+long long floor_walk(bool pump = false) {
     long long entries = 0;
     std::vector<std::wstring> stack{g_drive + L"\\"};
     WIN32_FIND_DATAW d;
     while (!stack.empty()) {
         const std::wstring folder = std::move(stack.back());
         stack.pop_back();
+        if (pump) rt::process_events();
         HANDLE h = FindFirstFileExW(extended(folder + L"*").c_str(), FindExInfoBasic, &d,
                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (h == INVALID_HANDLE_VALUE) continue;
@@ -62,6 +75,48 @@ long long floor_walk() {
     }
     return entries;
 }
+
+// The floor's walk through the runtime's listing command.
+long long runtime_walk() {
+    long long entries = 0;
+    std::vector<std::wstring> stack{g_drive + L"\\"};
+    while (!stack.empty()) {
+        const std::wstring folder = std::move(stack.back());
+        stack.pop_back();
+        rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
+            if (name == L"." || name == L"..") return;
+            ++entries;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                stack.push_back(folder + std::wstring(name) + L"\\");
+            }
+        });
+    }
+    return entries;
+}
+
+// The search's walk alone: the runtime's listing as tree_search reads it (names into the
+// strings of the folder before), no label, no pump.
+class Listing final : public patcher::Folders {
+  public:
+    bool list(const std::wstring& folder, std::vector<patcher::Entry>& entries) override {
+        std::size_t n = 0;
+        const bool listed =
+            rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
+                if (n == entries.size()) entries.emplace_back();
+                entries[n].name.assign(name);
+                entries[n].attributes = attributes;
+                ++n;
+            });
+        entries.resize(n);
+        return listed;
+    }
+};
+class Unseen final : public patcher::WalkObserver {
+  public:
+    void examined(const std::wstring&, const std::wstring&) override {}
+    bool keep_going() override { return true; }
+};
 
 // One listing as the old runtime command gave it: the first entry that matches the mask
 // (attributes within 0x37 sharing a bit with it; no mask: any entry that is not a folder).
@@ -124,44 +179,120 @@ std::wstring two_pass(std::wstring& folder, const std::wstring& name, bool show)
     return {};
 }
 
-double seconds(const std::function<void()>& walk) {
+constexpr wchar_t kName[] = L"gta-vc.exe";
+
+struct Walk {
+    const char* key;
+    const char* what;
+    std::function<void()> run;
+    std::vector<double> seconds{};
+    std::vector<double> cpu{};
+};
+
+std::vector<Walk> all_walks() {
+    auto whole = [](const std::wstring& match) {
+        if (!match.empty()) std::printf("the tree holds %ls: not a full walk\n", kName);
+    };
+    return {
+        {"ours", "ours (tree_search, label, pump)",
+         [=] {
+             std::wstring root = g_drive;
+             whole(patcher::tree_search(root, kName, label()));
+         }},
+        {"floor", "floor (bare FindFirstFileExW)", [] { floor_walk(); }},
+        {"two-pass", "two-pass (label, pump)",
+         [] {
+             std::wstring root = g_drive;
+             two_pass(root, kName, true);
+         }},
+        {"lists", "two-pass listings only",
+         [] {
+             std::wstring root = g_drive;
+             two_pass(root, kName, false);
+         }},
+        {"runtime", "part: floor via rt::list_folder", [] { runtime_walk(); }},
+        {"search", "part: find_first, no label or pump",
+         [=] {
+             std::wstring root = g_drive;
+             Listing listing;
+             Unseen unseen;
+             whole(patcher::find_first(root, kName, listing, unseen).match);
+         }},
+        {"pump", "part: floor + pump per folder", [] { floor_walk(true); }},
+    };
+}
+
+// The calling thread's user and kernel time, in seconds.
+double thread_cpu() {
+    FILETIME created, ended, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    auto s = [](FILETIME f) {
+        return ((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
+    };
+    return s(kernel) + s(user);
+}
+
+void time_walk(Walk& w) {
+    const double cpu = thread_cpu();
     const auto start = std::chrono::steady_clock::now();
-    walk();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    w.run();
+    w.seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    w.cpu.push_back(thread_cpu() - cpu);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void run_benchmark() {
-    const std::wstring name = L"gta-vc.exe";
-    const long long entries = floor_walk();  // also warms the caches
-    std::printf("tree %ls: %lld entries, best of %d rounds\n", g_drive.c_str(), entries, g_rounds);
-    double ours = 1e9, old = 1e9, lists = 1e9, bare = 1e9;
-    for (int round = 0; round < g_rounds; ++round) {
-        ours = std::min(ours, seconds([&] {
-                            std::wstring root = g_drive;
-                            if (!patcher::tree_search(root, name, label()).empty()) {
-                                std::printf("the tree holds %ls: not a full walk\n", name.c_str());
-                            }
-                        }));
-        old = std::min(old, seconds([&] {
-                           std::wstring root = g_drive;
-                           two_pass(root, name, true);
-                       }));
-        lists = std::min(lists, seconds([&] {
-                             std::wstring root = g_drive;
-                             two_pass(root, name, false);
-                         }));
-        bare = std::min(bare, seconds([&] { floor_walk(); }));
+    std::vector<Walk> walks;
+    for (auto& w : all_walks()) {
+        if (std::find(g_walks.begin(), g_walks.end(), w.key) != g_walks.end()) {
+            walks.push_back(std::move(w));
+        }
     }
-    auto row = [&](const char* what, double s) {
-        std::printf("  %-34s %7.2f s %10.0f entries/s\n", what, s, entries / s);
+    const long long entries = floor_walk();  // also warms the caches
+    std::printf("tree %ls: %lld entries, %d rounds\n", g_drive.c_str(), entries, g_rounds);
+    std::fflush(stdout);
+    for (int round = 0; round < g_rounds; ++round) {
+        for (std::size_t k = 0; k < walks.size(); ++k) {
+            Walk& w = walks[(static_cast<std::size_t>(round) + k) % walks.size()];
+            time_walk(w);
+        }
+    }
+    auto find = [&](const char* key) -> const Walk* {
+        for (const auto& w : walks) {
+            if (std::string(w.key) == key) return &w;
+        }
+        return nullptr;
     };
-    row("ours (tree_search, label, pump)", ours);
-    row("two-pass (label, pump)", old);
-    row("two-pass listings only", lists);
-    row("floor (bare FindFirstFileExW)", bare);
-    std::printf("ours / two-pass speed: %.2fx (target >= 1.6)\n", old / ours);
-    std::printf("ours / two-pass listings only speed: %.2fx\n", lists / ours);
-    std::printf("ours / floor time:     %.2fx (target <= 1.5)\n", ours / bare);
+    for (const auto& w : walks) {
+        const double best = *std::min_element(w.seconds.begin(), w.seconds.end());
+        std::printf("  %-34s best %6.2f s  median %6.2f s %8.0f entries/s  cpu median %6.2f s\n",
+                    w.what, best, median(w.seconds), entries / median(w.seconds), median(w.cpu));
+    }
+    const Walk* ours = find("ours");
+    const Walk* old = find("two-pass");
+    const Walk* bare = find("floor");
+    if (ours && old) {
+        std::printf("ours / two-pass speed: %.2fx (medians)\n",
+                    median(old->seconds) / median(ours->seconds));
+    }
+    if (ours && bare) {
+        std::vector<double> paired;
+        for (int r = 0; r < g_rounds; ++r) paired.push_back(ours->seconds[r] / bare->seconds[r]);
+        std::sort(paired.begin(), paired.end());
+        std::printf(
+            "ours / floor time:     %.2fx (ratio of medians; rounds' ratios %.2f to %.2f, "
+            "median %.2f); goal <= 1.10x\n",
+            median(ours->seconds) / median(bare->seconds), paired.front(), paired.back(),
+            median(paired));
+        std::printf("ours / floor cpu:      %.2fx (ratio of medians)\n",
+                    median(ours->cpu) / median(bare->cpu));
+    }
     std::fflush(stdout);
 }
 
@@ -187,6 +318,17 @@ void on_shown() {
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) g_drive = std::wstring(argv[1]).substr(0, 2);
     if (argc > 2) g_rounds = std::max(1, _wtoi(argv[2]));
+    if (argc > 3) {
+        g_walks.clear();
+        std::wstring list = argv[3];
+        for (std::size_t at = 0; at <= list.size();) {
+            const std::size_t comma = std::min(list.find(L',', at), list.size());
+            std::string key;
+            for (wchar_t c : list.substr(at, comma - at)) key += static_cast<char>(c);
+            g_walks.push_back(key);
+            at = comma + 1;
+        }
+    }
     rt::WindowSpec spec = app::kMainWindow;
     spec.created = nullptr;  // no hotkeys
     spec.shown = on_shown;
