@@ -13,8 +13,8 @@ from PIL import Image
 ROOT = Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
 FACE = "草檀斋Calimor字体"
-# Where the window's texts are written: the template in ui/, the status texts in patcher/.
-TEXT_SOURCES = ("ui", "patcher")
+# Where the window's texts are written: the template in app/, the status texts in patcher/.
+TEXT_SOURCES = ("app", "ui", "patcher")
 
 
 def window_texts():
