@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "runtime/internal.h"
@@ -29,6 +30,49 @@ struct HandleCloser {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The wave output functions. Their library is loaded by the first playback's thread, from the
+// system folder: linked to the exe it would be loaded at every start (some 7 ms under Wine), for a
+// sound that most runs never play. Null when it can't be loaded.
+struct WaveOut {
+    decltype(&waveOutOpen) open;
+    decltype(&waveOutClose) close;
+    decltype(&waveOutPrepareHeader) prepare;
+    decltype(&waveOutUnprepareHeader) unprepare;
+    decltype(&waveOutWrite) write;
+    decltype(&waveOutPause) pause;
+    decltype(&waveOutReset) reset;
+};
+
+template <class Fn>
+Fn exported(HMODULE library, const char* name) {
+    // Through the generic function pointer type, which any function pointer converts to.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+const WaveOut* wave_out() {
+    static const WaveOut* const loaded = []() -> const WaveOut* {
+        wchar_t folder[MAX_PATH];
+        const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return nullptr;
+        // By its full path: a library of this name beside the exe must never be the one loaded.
+        HMODULE winmm = LoadLibraryW((std::wstring(folder, n) + L"\\winmm.dll").c_str());
+        if (!winmm) return nullptr;
+        static const WaveOut w{
+            exported<decltype(&waveOutOpen)>(winmm, "waveOutOpen"),
+            exported<decltype(&waveOutClose)>(winmm, "waveOutClose"),
+            exported<decltype(&waveOutPrepareHeader)>(winmm, "waveOutPrepareHeader"),
+            exported<decltype(&waveOutUnprepareHeader)>(winmm, "waveOutUnprepareHeader"),
+            exported<decltype(&waveOutWrite)>(winmm, "waveOutWrite"),
+            exported<decltype(&waveOutPause)>(winmm, "waveOutPause"),
+            exported<decltype(&waveOutReset)>(winmm, "waveOutReset"),
+        };
+        const bool all =
+            w.open && w.close && w.prepare && w.unprepare && w.write && w.pause && w.reset;
+        return all ? &w : nullptr;
+    }();
+    return loaded;
+}
 
 // waveOutOpen reads a whole WAVEFORMATEX, and cbSize extra bytes behind it for formats other
 // than PCM; a "fmt " chunk may be shorter than that, so the copy is zero-filled to cover it.
@@ -74,7 +118,7 @@ class Playback : public std::enable_shared_from_this<Playback> {
     }
 
     ~Playback() {
-        if (device_) waveOutClose(device_);
+        if (device_) wave_out()->close(device_);
     }
 
     bool start();
@@ -159,9 +203,11 @@ void Playback::prepare() {
 // A device that cannot be opened is no error here: the thread then waits out its give-up time,
 // exactly as it would for a device that never finishes a block.
 void Playback::open() {
-    if (waveOutOpen(&device_, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(format_.data()),
-                    reinterpret_cast<DWORD_PTR>(&Playback::on_device),
-                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+    const WaveOut* out = wave_out();
+    if (!out ||
+        out->open(&device_, WAVE_MAPPER, reinterpret_cast<const WAVEFORMATEX*>(format_.data()),
+                  reinterpret_cast<DWORD_PTR>(&Playback::on_device),
+                  reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
         device_ = nullptr;
     }
 }
@@ -180,9 +226,9 @@ bool Playback::queue(std::size_t slot) {
     h = WAVEHDR{};
     h.lpData = reinterpret_cast<LPSTR>(block);
     h.dwBufferLength = static_cast<DWORD>(n);
-    if (waveOutPrepareHeader(device_, &h, sizeof h) != MMSYSERR_NOERROR) return false;
-    if (waveOutWrite(device_, &h, sizeof h) != MMSYSERR_NOERROR) {
-        waveOutUnprepareHeader(device_, &h, sizeof h);
+    if (wave_out()->prepare(device_, &h, sizeof h) != MMSYSERR_NOERROR) return false;
+    if (wave_out()->write(device_, &h, sizeof h) != MMSYSERR_NOERROR) {
+        wave_out()->unprepare(device_, &h, sizeof h);
         return false;
     }
     queued_[slot] = true;
@@ -192,7 +238,7 @@ bool Playback::queue(std::size_t slot) {
 void Playback::release_finished() {
     for (std::size_t i = 0; i < kBlockCount; ++i) {
         if (queued_[i] && (headers_[i].dwFlags & WHDR_DONE)) {
-            waveOutUnprepareHeader(device_, &headers_[i], sizeof headers_[i]);
+            wave_out()->unprepare(device_, &headers_[i], sizeof headers_[i]);
             queued_[i] = false;
         }
     }
@@ -214,14 +260,14 @@ void Playback::stream() {
         }
         // Reset hands every queued block back as done; a block still out cannot be unprepared
         // and would keep the device from closing, so wait (briefly) for the last ones.
-        waveOutPause(device_);
-        waveOutReset(device_);
+        wave_out()->pause(device_);
+        wave_out()->reset(device_);
         for (int tries = 0; tries < 20; ++tries) {
             release_finished();
             if (std::none_of(queued_.begin(), queued_.end(), [](bool q) { return q; })) break;
             WaitForSingleObject(block_done_.get(), 50);
         }
-        waveOutClose(device_);
+        wave_out()->close(device_);
         device_ = nullptr;
     }
     samples_ = {};

@@ -46,11 +46,15 @@ double start_once(Program& p) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring cmd = L"\"" + p.path + L"\"";
-    const auto start = std::chrono::steady_clock::now();
-    if (!CreateProcessW(p.path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi)) {
+    auto start = std::chrono::steady_clock::now();
+    // Wine now and then refuses a start on a busy machine (error 1359); a later one goes through.
+    for (int tries = 1; !CreateProcessW(p.path.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &si, &pi);
+         ++tries) {
         std::fprintf(stderr, "cannot start %ls (%lu)\n", p.path.c_str(), GetLastError());
-        std::exit(1);
+        if (tries == 3) std::exit(1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        start = std::chrono::steady_clock::now();
     }
     HWND hwnd = nullptr;
     while (!hwnd && WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT) {
