@@ -190,14 +190,15 @@ DWORD WINAPI Playback::thread_main(void* param) {
 }
 
 void Playback::prepare() {
+    // A stop that came before the thread ran leaves the sound uncopied and the device alone.
+    if (WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return;
     if (!source_.samples.empty()) {
         samples_.assign(source_.samples.begin(), source_.samples.end());
         format_ = format_copy(source_.format);
         source_ = {};
     }
     blocks_.resize(kBlockBytes * kBlockCount);
-    // A stop that came before the thread ran leaves the device alone.
-    if (WaitForSingleObject(stop_.get(), 0) != WAIT_OBJECT_0) open();
+    open();
 }
 
 // A device that cannot be opened is no error here: the thread then waits out its give-up time,
