@@ -11,10 +11,7 @@
 namespace rt {
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
+using FileHandle = detail::UniqueHandle;
 
 // The opened file, or an empty handle (with the system's last error) when it can't be opened.
 FileHandle open_file(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {

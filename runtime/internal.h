@@ -3,12 +3,11 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
+#include "runtime/handles.h"
 #include "runtime/template.h"
 
 namespace rt::detail {
@@ -29,18 +28,13 @@ struct ComponentState {
     bool timer_armed = false;
 };
 
-struct FontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-};
-using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
 struct State {
     const WindowSpec* spec = nullptr;
     HWND main = nullptr;
     // The font of the window's texts: DEFAULT_GUI_FONT, or one of `fonts` where it can't draw them.
     HFONT text_font = nullptr;
     // Every font the runtime created; released once the windows that use them are gone.
-    std::vector<OwnedFont> fonts;
+    std::vector<GdiObject<HFONT>> fonts;
     std::vector<ComponentState> components;
     void (*exit_routine)() = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
@@ -52,23 +53,7 @@ std::uint32_t background_pixel() {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-template <class T>
-class Com {
-  public:
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p_) p_->Release();
-    }
-    T** put() { return &p_; }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-  private:
-    T* p_ = nullptr;
-};
+using detail::Com;
 
 // COM comes from ole32.dll, loaded by name when a picture is first decoded rather than imported:
 // importing it makes every start load COM, which costs start-up time and, under Wine, delayed
@@ -264,22 +249,19 @@ class StretchedFrames {
   private:
     bool stretch(HDC display, const Animation& anim, std::size_t index,
                  std::vector<std::uint32_t>& out) {
-        HDC mem = CreateCompatibleDC(display);
+        const detail::MemoryDc mem(CreateCompatibleDC(display));
+        if (!mem) return false;
         const BITMAPINFO bi = bitmap_info(size_.cx, size_.cy);
         void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        const bool ok = mem && dib && bits;
-        if (ok) {
-            HGDIOBJ old = SelectObject(mem, dib);
-            stretch_frame(mem, stretch_mode(display), size_, anim, anim.frames[index]);
-            GdiFlush();
-            const auto* p = static_cast<const std::uint32_t*>(bits);
-            out.assign(p, p + static_cast<std::size_t>(size_.cx) * size_.cy);
-            SelectObject(mem, old);
-        }
-        if (dib) DeleteObject(dib);
-        if (mem) DeleteDC(mem);
-        return ok;
+        const detail::GdiObject<HBITMAP> dib(
+            CreateDIBSection(mem.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!dib || !bits) return false;
+        const detail::Selection selected(mem.get(), dib.get());
+        stretch_frame(mem.get(), stretch_mode(display), size_, anim, anim.frames[index]);
+        GdiFlush();
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        out.assign(p, p + static_cast<std::size_t>(size_.cx) * size_.cy);
+        return true;
     }
 
     SIZE size_{};
@@ -292,10 +274,7 @@ class Player {
     explicit Player(HWND box) : box_(box), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
-    ~Player() {
-        stop();
-        CloseHandle(stop_);
-    }
+    ~Player() { stop(); }
 
     void load(std::span<const std::byte> bytes) {
         stop();
@@ -321,9 +300,9 @@ class Player {
 
     void stop() {
         if (!worker_.joinable()) return;
-        SetEvent(stop_);
+        SetEvent(stop_.get());
         worker_.join();
-        ResetEvent(stop_);
+        ResetEvent(stop_.get());
     }
 
   private:
@@ -346,7 +325,7 @@ class Player {
         if (!anim) return;
         // The first frame is the first thing the user sees of it.
         while (!IsWindowVisible(box_)) {
-            if (WaitForSingleObject(stop_, kTickMs) == WAIT_OBJECT_0) return;
+            if (WaitForSingleObject(stop_.get(), kTickMs) == WAIT_OBJECT_0) return;
         }
         // The loop count of the file is not honoured: the animation runs until it is stopped.
         while (true) {
@@ -355,20 +334,19 @@ class Player {
                 current_ = static_cast<int>(i);
                 // A hidden box (another page) costs no drawing; its frames still advance.
                 if (IsWindowVisible(box_)) {
-                    if (HDC dc = GetDC(box_)) {
-                        stretched_.draw(dc, client_size(box_), *anim, i);
-                        ReleaseDC(box_, dc);
+                    if (const detail::WindowDc dc(box_); dc) {
+                        stretched_.draw(dc.get(), client_size(box_), *anim, i);
                     }
                 }
                 do {
-                    if (WaitForSingleObject(stop_, kTickMs) == WAIT_OBJECT_0) return;
+                    if (WaitForSingleObject(stop_.get(), kTickMs) == WAIT_OBJECT_0) return;
                 } while (GetTickCount() - began < anim->frames[i].delay_ms);
             }
         }
     }
 
     HWND box_;
-    HANDLE stop_;
+    const detail::UniqueHandle stop_;
     std::vector<std::byte> bytes_;  // read by the worker; changed only while no worker runs
     std::mutex mutex_;
     std::shared_ptr<const Animation> animation_;

@@ -24,10 +24,7 @@ constexpr std::size_t kBlockCount = 20;
 // A device that completes no block for this long is taken as dead.
 constexpr DWORD kGiveUpMs = 8888;
 
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
+using Handle = detail::UniqueHandle;
 
 // waveOutOpen reads a whole WAVEFORMATEX, and cbSize extra bytes behind it for formats other
 // than PCM; a "fmt " chunk may be shorter than that, so the copy is zero-filled to cover it.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
@@ -162,25 +163,9 @@ LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
 
 constexpr wchar_t kNoGlyph = 0xFFFF;  // a noncharacter: no face has a glyph for it
 
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-
-// Selects an object into a device context for the life of the scope.
-class Selection {
-  public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selection() { SelectObject(dc_, old_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
+using detail::GdiObject;
+using detail::MemoryDc;
+using detail::Selection;
 
 // The characters of the template's texts drawn in the window's text font, each once. ASCII counts
 // too: some Chinese faces have none of it. The status texts, set later, are no different in kind.
@@ -200,9 +185,9 @@ std::wstring characters_to_check(const WindowSpec& spec) {
 // True when the font draws every character: each one, in a cell of its own, comes out
 // different from a character that no face has. One call draws them all.
 bool draws_all(HFONT font, std::wstring_view chars) {
-    std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc(CreateCompatibleDC(nullptr));
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
     if (!dc) return false;
-    Selection font_in(dc.get(), font);
+    const Selection font_in(dc.get(), font);
     TEXTMETRICW tm{};
     if (!GetTextMetricsW(dc.get(), &tm)) return false;
     // Two line heights square: room for any glyph's overhang, so that no cell spills into the next.
@@ -216,10 +201,10 @@ bool draws_all(HFONT font, std::wstring_view chars) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    std::unique_ptr<void, GdiObjectDeleter> bitmap(
+    const GdiObject<HBITMAP> bitmap(
         CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || !bits) return false;
-    Selection bitmap_in(dc.get(), bitmap.get());
+    const Selection bitmap_in(dc.get(), bitmap.get());
     SetTextColor(dc.get(), RGB(0, 0, 0));
     SetBkColor(dc.get(), RGB(255, 255, 255));
     const std::vector<INT> advances(text.size(), cell);
@@ -254,7 +239,7 @@ int CALLBACK add_chinese_face(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPA
 // The installed faces with the simplified-Chinese character set, in the system's order.
 std::vector<std::wstring> chinese_faces() {
     std::vector<std::wstring> faces;
-    std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc(CreateCompatibleDC(nullptr));
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
     if (!dc) return faces;
     LOGFONTW lf{};
     lf.lfCharSet = GB2312_CHARSET;
@@ -262,7 +247,7 @@ std::vector<std::wstring> chinese_faces() {
     return faces;
 }
 
-HFONT keep(detail::OwnedFont font) {
+HFONT keep(GdiObject<HFONT> font) {
     state().fonts.push_back(std::move(font));
     return state().fonts.back().get();
 }
@@ -277,9 +262,9 @@ HFONT choose_text_font(const WindowSpec& spec) {
     GetObjectW(gui, sizeof lf, &lf);
     lf.lfCharSet = GB2312_CHARSET;
     lf.lfQuality = NONANTIALIASED_QUALITY;
-    const auto face_that_draws = [&](const wchar_t* face) -> detail::OwnedFont {
+    const auto face_that_draws = [&](const wchar_t* face) -> GdiObject<HFONT> {
         lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-        detail::OwnedFont font(CreateFontIndirectW(&lf));
+        GdiObject<HFONT> font(CreateFontIndirectW(&lf));
         if (font && !draws_all(font.get(), chars)) font.reset();
         return font;
     };
@@ -307,17 +292,17 @@ HFONT font_for(const ComponentSpec& spec) {
     lf.lfQuality = PROOF_QUALITY;
     lf.lfPitchAndFamily = 0;
     lstrcpynW(lf.lfFaceName, spec.font->face ? spec.font->face : L"", LF_FACESIZE);
-    return keep(detail::OwnedFont(CreateFontIndirectW(&lf)));
+    return keep(GdiObject<HFONT>(CreateFontIndirectW(&lf)));
 }
 
 void paint_label(HWND hwnd, const ComponentState& c, bool opaque) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    const detail::PaintScope paint(hwnd);
+    HDC dc = paint.dc();
     RECT r;
     GetClientRect(hwnd, &r);
     if (opaque) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    HGDIOBJ old = SelectObject(dc, font ? font : state().text_font);
+    const Selection font_in(dc, font ? font : state().text_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, c.spec->text_color);
     UINT flags = DT_WORDBREAK;
@@ -327,8 +312,6 @@ void paint_label(HWND hwnd, const ComponentState& c, bool opaque) {
         !detail::draw_key_coloured_text(hwnd, dc, c.caption, r, flags, c.spec->text_color)) {
         DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &r, flags);
     }
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -341,9 +324,8 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                     return 0;
                 }
                 if (c->spec->kind == Kind::PictureBox) {
-                    PAINTSTRUCT ps;
-                    detail::paint_picture(hwnd, BeginPaint(hwnd, &ps));
-                    EndPaint(hwnd, &ps);
+                    const detail::PaintScope paint(hwnd);
+                    detail::paint_picture(hwnd, paint.dc());
                     return 0;
                 }
                 break;
