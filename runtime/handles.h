@@ -69,23 +69,6 @@ class Selection {
     HGDIOBJ old_;
 };
 
-// GetDC to ReleaseDC: the client area of a window.
-class WindowDc {
-  public:
-    explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
-    ~WindowDc() {
-        if (dc_) ReleaseDC(hwnd_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-
-  private:
-    HWND hwnd_;
-    HDC dc_;
-};
-
 // BeginPaint to EndPaint of one WM_PAINT.
 class PaintScope {
   public:
