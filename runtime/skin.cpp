@@ -564,30 +564,4 @@ int set_xp_style(int scheme) {
     return scheme;
 }
 
-namespace detail {
-
-bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r, UINT flags,
-                            COLORREF colour) {
-    HWND top = GetAncestor(label, GA_ROOT);
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD how = 0;
-    if (!top || !(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_LAYERED) ||
-        !GetLayeredWindowAttributes(top, &key, &alpha, &how) || !(how & LWA_COLORKEY) ||
-        key != colour) {
-        return false;
-    }
-    // Smoothed glyph edges would blend the key with the background into visible colours: fill
-    // the glyphs' outlines instead, so every pixel of the text is exactly the key.
-    if (!BeginPath(dc)) return false;
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, flags);
-    if (!EndPath(dc)) return false;
-    SetDCBrushColor(dc, colour);
-    const Selection brush(dc, GetStockObject(DC_BRUSH));
-    SetPolyFillMode(dc, WINDING);
-    return FillPath(dc) != FALSE;
-}
-
-}  // namespace detail
 }  // namespace rt
