@@ -97,16 +97,21 @@ bool handle_child_notification(UINT msg, WPARAM wparam, LPARAM lparam) {
     return false;
 }
 
+// WM_SETCURSOR: the component's own cursor over its client area.
+bool set_cursor(const ComponentState& c, LPARAM lparam) {
+    if (LOWORD(lparam) != HTCLIENT) return false;
+    SetCursor(LoadCursorW(nullptr, c.spec->cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
+    return true;
+}
+
+// The system's controls among the components get their cursor and their children's
+// notifications through this subclass; the runtime's own classes handle them in drawn_proc.
 LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                     DWORD_PTR ref) {
     const auto* c = reinterpret_cast<const ComponentState*>(ref);
     switch (msg) {
         case WM_SETCURSOR:
-            if (LOWORD(lparam) == HTCLIENT && c) {
-                SetCursor(
-                    LoadCursorW(nullptr, c->spec->cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
-                return TRUE;
-            }
+            if (c && set_cursor(*c, lparam)) return TRUE;
             break;
         case WM_COMMAND:
         case WM_NOTIFY:
@@ -146,6 +151,9 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                     detail::paint_picture(hwnd, paint.dc());
                     return 0;
                 }
+                break;
+            case WM_SETCURSOR:
+                if (set_cursor(*c, lparam)) return TRUE;
                 break;
             case WM_ERASEBKGND:
                 // Both paint all they show in WM_PAINT.
@@ -224,6 +232,8 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
     const wchar_t* cls = kLabelClass;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD ex = 0;
+    const bool system_class =
+        s.kind == Kind::TabControl || s.kind == Kind::GroupBox || s.kind == Kind::Button;
     switch (s.kind) {
         case Kind::TabControl:
             cls = WC_TABCONTROLW;
@@ -256,7 +266,11 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
     if (!c.hwnd) return false;
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(s)), FALSE);
-    SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    // A subclass costs every message of the window a property lookup (a wineserver round trip
+    // under Wine), on the animation's paints too: the runtime's own classes do without.
+    if (system_class) {
+        SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    }
     if (s.kind == Kind::TabControl) {
         // The tab control's text lists its pages, one per line.
         std::wstring_view pages(s.text);
