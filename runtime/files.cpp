@@ -78,11 +78,6 @@ bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
     return file && write_all(file.get(), bytes);
 }
 
-bool remove_file(std::wstring_view path) {
-    if (path.empty()) return false;
-    return DeleteFileW(std::wstring(path).c_str()) != FALSE;
-}
-
 FileStatus read_file(std::wstring_view path, std::string& bytes) {
     bytes.clear();
     const std::wstring name = detail::extended_path(path);

@@ -23,7 +23,6 @@ struct ComponentState {
     const ComponentSpec* spec = nullptr;
     HWND hwnd = nullptr;
     bool visible = false;
-    bool disabled = false;
     std::wstring caption;
     int interval = 0;
     bool timer_armed = false;

@@ -112,28 +112,8 @@ void set_visible(Component c, bool v) {
     detail::apply_visibility(*st);
 }
 
-bool disabled(Component c) {
-    if (c.is_main()) return !IsWindowEnabled(state().main);
-    const ComponentState* st = component_at(c);
-    return st && st->disabled;
-}
-
 void set_disabled(Component c, bool d) {
-    HWND h = hwnd_of(c);
-    if (ComponentState* st = component_at(c)) st->disabled = d;
-    if (h) EnableWindow(h, !d);
-}
-
-int width(Component c) {
-    RECT r{};
-    GetWindowRect(hwnd_of(c), &r);
-    return r.right - r.left;
-}
-
-int height(Component c) {
-    RECT r{};
-    GetWindowRect(hwnd_of(c), &r);
-    return r.bottom - r.top;
+    if (HWND h = hwnd_of(c)) EnableWindow(h, !d);
 }
 
 void set_width(Component c, int w) {
