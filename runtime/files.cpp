@@ -13,10 +13,7 @@
 namespace rt {
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
+using FileHandle = detail::UniqueHandle;
 
 // The opened file, or an empty handle (with the system's last error) when it can't be opened.
 FileHandle open_file(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
@@ -105,11 +102,6 @@ bool file_holds(std::wstring_view path, std::span<const std::byte> bytes) {
         done += want;
     }
     return true;
-}
-
-bool remove_file(std::wstring_view path) {
-    if (path.empty()) return false;
-    return DeleteFileW(std::wstring(path).c_str()) != FALSE;
 }
 
 FileStatus read_file(std::wstring_view path, std::string& bytes) {

@@ -19,10 +19,7 @@ std::wstring extended_path(std::wstring_view path) {
 
 namespace {
 
-struct FindCloser {
-    void operator()(HANDLE h) const { FindClose(h); }
-};
-using FindHandle = std::unique_ptr<void, FindCloser>;
+using detail::FindHandle;
 
 // Set once the quit message has been seen: from then on nothing more is dispatched.
 bool g_quitting = false;

@@ -1,9 +1,9 @@
 // One copy of the trainer at a time: the claim each start makes and the hand-over to a running one.
 #include <windows.h>
 
-#include <memory>
 #include <utility>
 
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
@@ -17,14 +17,9 @@ constexpr wchar_t kClaimName[] = L"Local\\Kestad.VcTrainer.OneCopy";
 constexpr DWORD kHandOverMs = 5000;
 constexpr DWORD kPollMs = 50;
 
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
 // Owned by the GUI thread for the life of the process; its end (a crash included) releases it.
-Handle& claim() {
-    static Handle h;
+detail::UniqueHandle& claim() {
+    static detail::UniqueHandle h;
     return h;
 }
 
@@ -51,7 +46,7 @@ Claim claim_single_instance() {
         claim().reset(h);
         return Claim::Only;
     }
-    Handle other(h);
+    detail::UniqueHandle other(h);
     const DWORD start = GetTickCount();
     do {
         if (HWND window = FindWindowW(detail::kMainClass, nullptr)) {

@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "runtime/handles.h"
 #include "runtime/template.h"
 
 namespace rt::detail {
@@ -23,16 +23,10 @@ struct ComponentState {
     const ComponentSpec* spec = nullptr;
     HWND hwnd = nullptr;
     bool visible = false;
-    bool disabled = false;
     std::wstring caption;
     int interval = 0;
     bool timer_armed = false;
 };
-
-struct FontDeleter {
-    void operator()(HFONT font) const { DeleteObject(font); }
-};
-using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
 struct State {
     const WindowSpec* spec = nullptr;
@@ -40,13 +34,31 @@ struct State {
     // The font of the window's texts: DEFAULT_GUI_FONT, or one of `fonts` where it can't draw them.
     HFONT text_font = nullptr;
     // Every font the runtime created; released once the windows that use them are gone.
-    std::vector<OwnedFont> fonts;
+    std::vector<GdiObject<HFONT>> fonts;
     std::vector<ComponentState> components;
     void (*exit_routine)() = nullptr;
+
+    // Takes a created font into the state's keeping.
+    HFONT keep(GdiObject<HFONT> font) {
+        fonts.push_back(std::move(font));
+        return fonts.back().get();
+    }
 };
 
 State& state();
 ComponentState* find(HWND hwnd);
+
+// Shows the window exactly when its own flag is set and its page (if any) is the selected one.
+void apply_visibility(const ComponentState& c);
+// (Re)starts a timer component's timer at its interval; none at 0.
+void arm_timer(ComponentState& c);
+
+// DEFAULT_GUI_FONT where it draws every character of the template's texts, else a font the state
+// keeps.
+HFONT choose_text_font(const WindowSpec& spec);
+
+// WM_PAINT of a label or a see-through label.
+void paint_label(HWND label, const ComponentState& c);
 
 // Stops every sound still playing and waits until each has released its device.
 void stop_sounds();
@@ -57,10 +69,5 @@ std::wstring extended_path(std::wstring_view path);
 // The picture box's side of its picture: its paint, and stopping its animation thread.
 void paint_picture(HWND box, HDC dc);
 void stop_picture(HWND box);
-
-// Draws text of the layered window's colour key so that every text pixel is exactly the key
-// (see-through); false, drawing nothing, when colour is not the key of the label's window.
-bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r, UINT flags,
-                            COLORREF colour);
 
 }  // namespace rt::detail

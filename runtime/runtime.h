@@ -65,22 +65,18 @@ std::wstring caption(Component c);
 void set_caption(Component c, std::wstring_view text);
 bool visible(Component c);
 void set_visible(Component c, bool visible);
-bool disabled(Component c);
 void set_disabled(Component c, bool disabled);
-int width(Component c);
 void set_width(Component c, int width);
-int height(Component c);
 void set_height(Component c, int height);
 int current_page(Component c);
 int interval(Component c);
 void set_interval(Component c, int milliseconds);
 
 // Files. write_file creates or truncates the file (no sharing) and writes every byte; false on an
-// empty path or any failure. remove_file deletes it.
+// empty path or any failure.
 bool write_file(std::wstring_view path, std::span<const std::byte> bytes);
 // True when the file exists and holds exactly these bytes.
 bool file_holds(std::wstring_view path, std::span<const std::byte> bytes);
-bool remove_file(std::wstring_view path);
 
 // The bytes of an RCDATA resource of the exe (empty when missing); valid for the process's life.
 std::span<const std::byte> resource_bytes(const wchar_t* name);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
@@ -117,11 +118,9 @@ void gradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom, int from, in
 
 void round_frame(HDC dc, const RECT& r, COLORREF colour, int radius) {
     SetDCPenColor(dc, colour);
-    HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const detail::Selection pen(dc, GetStockObject(DC_PEN));
+    const detail::Selection brush(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_pen);
 }
 
 HFONT font_of(HWND hwnd) {
@@ -144,23 +143,18 @@ class Buffer {
           dc_(CreateCompatibleDC(target)),
           bitmap_(CreateCompatibleBitmap(target, std::max<int>(size_.cx, 1),
                                          std::max<int>(size_.cy, 1))),
-          old_(SelectObject(dc_, bitmap_)) {}
-    ~Buffer() {
-        BitBlt(target_, 0, 0, size_.cx, size_.cy, dc_, 0, 0, SRCCOPY);
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
+          selected_(dc_.get(), bitmap_.get()) {}
+    ~Buffer() { BitBlt(target_, 0, 0, size_.cx, size_.cy, dc_.get(), 0, 0, SRCCOPY); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
-    HDC dc() const { return dc_; }
+    HDC dc() const { return dc_.get(); }
 
   private:
     HDC target_;
     SIZE size_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
+    detail::MemoryDc dc_;
+    detail::GdiObject<HBITMAP> bitmap_;
+    detail::Selection selected_;
 };
 
 // Children that paint all of their own rectangle need not be painted under.
@@ -210,8 +204,9 @@ void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected,
     if (selected) InflateRect(&r, 2, 0), r.top -= 2;
     const RECT body = tab_body(tab);
     r.bottom = body.top + (selected ? 1 : 0);
-    HRGN clip = CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 4, 5, 5);
-    SelectClipRgn(dc, clip);
+    const detail::GdiObject<HRGN> clip(
+        CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 4, 5, 5));
+    SelectClipRgn(dc, clip.get());
     if (selected) {
         fill(dc, r, s.body_top);
     } else {
@@ -219,7 +214,6 @@ void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected,
                  r.bottom);
     }
     SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
     RECT frame = r;
     frame.bottom += 4;
     round_frame(dc, frame, s.body_border, 5);
@@ -258,7 +252,7 @@ void paint_tab(HWND tab, HDC target) {
     fill(dc, {body.right - 1, body.top, body.right, body.bottom},
          mix(s.body_border, s.body_bottom, 1, 3));
 
-    HGDIOBJ old_font = SelectObject(dc, font_of(tab));
+    const detail::Selection font_in(dc, font_of(tab));
     const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     const int selected = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
     const int hot = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(tab, kHotProp))) - 1;
@@ -275,7 +269,6 @@ void paint_tab(HWND tab, HDC target) {
                                       reinterpret_cast<LPARAM>(&item))) {
         draw_tab_item(dc, tab, selected, item, true, false);
     }
-    SelectObject(dc, old_font);
     exclude_opaque_children(tab, target);
 }
 
@@ -338,8 +331,9 @@ void paint_push_button(HWND hwnd, HDC target) {
     const bool hot = enabled && GetPropW(hwnd, kHotProp);
     const bool focused = enabled && GetFocus() == hwnd;
     RECT face = client;
-    HRGN clip = CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1, 6, 6);
-    SelectClipRgn(dc, clip);
+    const detail::GdiObject<HRGN> clip(
+        CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1, 6, 6));
+    SelectClipRgn(dc, clip.get());
     if (!enabled) {
         fill(dc, face, s.disabled_face);
     } else if (pushed) {
@@ -348,7 +342,6 @@ void paint_push_button(HWND hwnd, HDC target) {
         gradient(dc, face, s.face_top, s.face_bottom, face.top + face.bottom / 3, face.bottom);
     }
     SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
     if (enabled && (hot || focused) && !pushed) {
         RECT ring = client;
         InflateRect(&ring, -1, -1);
@@ -358,7 +351,7 @@ void paint_push_button(HWND hwnd, HDC target) {
     }
     round_frame(dc, client, enabled ? s.border : s.disabled_border, 6);
 
-    HGDIOBJ old_font = SelectObject(dc, font_of(hwnd));
+    const detail::Selection font_in(dc, font_of(hwnd));
     const std::wstring text = text_of(hwnd);
     RECT tr = client;
     InflateRect(&tr, -4, -3);
@@ -370,7 +363,6 @@ void paint_push_button(HWND hwnd, HDC target) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? s.text : s.disabled_text);
     DrawTextW(dc, text.c_str(), -1, &tr, DT_CENTER | DT_WORDBREAK);
-    SelectObject(dc, old_font);
 }
 
 void paint_group_box(HWND hwnd, HDC target) {
@@ -381,7 +373,7 @@ void paint_group_box(HWND hwnd, HDC target) {
         Buffer buffer(target, client);
         HDC dc = buffer.dc();
         paint_parent_background(hwnd, dc, client);
-        HGDIOBJ old_font = SelectObject(dc, font_of(hwnd));
+        const detail::Selection font_in(dc, font_of(hwnd));
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);
         RECT frame = client;
@@ -398,7 +390,6 @@ void paint_group_box(HWND hwnd, HDC target) {
             SetTextColor(dc, IsWindowEnabled(hwnd) ? s.text : s.disabled_text);
             DrawTextW(dc, text.c_str(), -1, &tr, DT_SINGLELINE);
         }
-        SelectObject(dc, old_font);
         exclude_opaque_children(hwnd, target);
     }
     // The box painted over its see-through children: let them draw their text again.
@@ -407,6 +398,16 @@ void paint_group_box(HWND hwnd, HDC target) {
             InvalidateRect(c, nullptr, FALSE);
         }
     }
+}
+
+// WM_PAINT paints between BeginPaint and EndPaint; WM_PRINTCLIENT into the DC it brings.
+void paint_or_print(HWND hwnd, UINT msg, WPARAM wparam, void (*paint)(HWND, HDC)) {
+    if (msg == WM_PRINTCLIENT) {
+        paint(hwnd, reinterpret_cast<HDC>(wparam));
+        return;
+    }
+    const detail::PaintScope scope(hwnd);
+    paint(hwnd, scope.dc());
 }
 
 void repaint_now(HWND hwnd) {
@@ -425,17 +426,10 @@ LRESULT button_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:
-        case WM_PRINTCLIENT: {
-            PAINTSTRUCT ps{};
-            HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wparam);
-            if (button_type(hwnd) == BS_GROUPBOX) {
-                paint_group_box(hwnd, dc);
-            } else {
-                paint_push_button(hwnd, dc);
-            }
-            if (msg == WM_PAINT) EndPaint(hwnd, &ps);
+        case WM_PRINTCLIENT:
+            paint_or_print(hwnd, msg, wparam,
+                           button_type(hwnd) == BS_GROUPBOX ? paint_group_box : paint_push_button);
             return 0;
-        }
         case WM_MOUSEMOVE:
             if (button_type(hwnd) != BS_GROUPBOX && !GetPropW(hwnd, kHotProp)) {
                 SetPropW(hwnd, kHotProp, reinterpret_cast<HANDLE>(1));
@@ -473,13 +467,7 @@ LRESULT tab_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:
-        case WM_PRINTCLIENT: {
-            PAINTSTRUCT ps{};
-            HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wparam);
-            paint_tab(hwnd, dc);
-            if (msg == WM_PAINT) EndPaint(hwnd, &ps);
-            return 0;
-        }
+        case WM_PRINTCLIENT: paint_or_print(hwnd, msg, wparam, paint_tab); return 0;
         case WM_MOUSEMOVE: {
             const LRESULT r = DefSubclassProc(hwnd, msg, wparam, lparam);
             if (!GetPropW(hwnd, kHotProp)) track_leave(hwnd);
@@ -576,32 +564,4 @@ int set_xp_style(int scheme) {
     return scheme;
 }
 
-namespace detail {
-
-bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r, UINT flags,
-                            COLORREF colour) {
-    HWND top = GetAncestor(label, GA_ROOT);
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD how = 0;
-    if (!top || !(GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_LAYERED) ||
-        !GetLayeredWindowAttributes(top, &key, &alpha, &how) || !(how & LWA_COLORKEY) ||
-        key != colour) {
-        return false;
-    }
-    // Smoothed glyph edges would blend the key with the background into visible colours: fill
-    // the glyphs' outlines instead, so every pixel of the text is exactly the key.
-    if (!BeginPath(dc)) return false;
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, flags);
-    if (!EndPath(dc)) return false;
-    SetDCBrushColor(dc, colour);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    SetPolyFillMode(dc, WINDING);
-    const BOOL filled = FillPath(dc);
-    SelectObject(dc, old_brush);
-    return filled != FALSE;
-}
-
-}  // namespace detail
 }  // namespace rt

@@ -26,10 +26,7 @@ constexpr std::size_t kBlockCount = 20;
 // A device that completes no block for this long is taken as dead.
 constexpr DWORD kGiveUpMs = 8888;
 
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
+using Handle = detail::UniqueHandle;
 
 // The wave output functions. Their library is loaded by the first playback's thread, from the
 // system folder: linked to the exe it would be loaded at every start (some 7 ms under Wine), for a

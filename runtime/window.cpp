@@ -1,15 +1,13 @@
-// Builds the main window and its components from the template, runs the loop, owns properties.
+// Builds the main window and its components from the template, and runs the message loop.
 #include <windows.h>
 // commctrl.h needs windows.h first.
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cassert>
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
@@ -41,13 +39,6 @@ constexpr wchar_t kTransparentLabelClass[] = L"VcTransparentLabel";
 constexpr wchar_t kPictureClass[] = L"VcPictureBox";
 constexpr wchar_t kTimerClass[] = L"VcTimer";
 constexpr UINT_PTR kTimerId = 1000;
-constexpr int kMaxExtent = 32627;
-
-ComponentState* component_at(Component c) {
-    auto& comps = state().components;
-    if (c.index() < 0 || c.index() >= static_cast<int>(comps.size())) return nullptr;
-    return &comps[static_cast<std::size_t>(c.index())];
-}
 
 ComponentState* named_state(const wchar_t* name) {
     if (!name) return nullptr;
@@ -70,12 +61,6 @@ bool on_shown_page(const ComponentState& c) {
            static_cast<int>(SendMessageW(tab->hwnd, TCM_GETCURSEL, 0, 0)) == c.spec->page;
 }
 
-// Shows the window exactly when its own flag is set and its page (if any) is the selected one.
-void apply_visibility(const ComponentState& c) {
-    if (!c.hwnd || c.spec->kind == Kind::Timer) return;
-    ShowWindow(c.hwnd, c.visible && on_shown_page(c) ? SW_SHOWNA : SW_HIDE);
-}
-
 // Hides the old page before showing the new one, then repaints the whole tab control: the
 // group boxes and see-through labels of a page do not paint their own background.
 void refresh_pages() {
@@ -83,36 +68,13 @@ void refresh_pages() {
     for (bool showing : {false, true}) {
         for (const auto& c : comps) {
             if (c.spec->page < 0 || !c.hwnd || c.spec->kind == Kind::Timer) continue;
-            if ((c.visible && on_shown_page(c)) == showing) apply_visibility(c);
+            if ((c.visible && on_shown_page(c)) == showing) detail::apply_visibility(c);
         }
     }
     for (const auto& c : comps) {
         if (c.spec->kind == Kind::TabControl && c.hwnd) {
             RedrawWindow(c.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         }
-    }
-}
-
-// A transparent label has no background of its own: what lies behind must be repainted.
-void invalidate_behind(const ComponentState& c) {
-    if (c.spec->kind != Kind::TransparentLabel) {
-        InvalidateRect(c.hwnd, nullptr, TRUE);
-        return;
-    }
-    HWND parent = GetParent(c.hwnd);
-    RECT r;
-    GetWindowRect(c.hwnd, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-}
-
-void arm_timer(ComponentState& c) {
-    if (c.timer_armed) KillTimer(c.hwnd, kTimerId);
-    c.timer_armed = false;
-    if (c.interval > 0) {
-        // SetTimer's result is not examined: a refused timer still counts as armed.
-        SetTimer(c.hwnd, kTimerId, static_cast<UINT>(c.interval), nullptr);
-        c.timer_armed = true;
     }
 }
 
@@ -135,16 +97,21 @@ bool handle_child_notification(UINT msg, WPARAM wparam, LPARAM lparam) {
     return false;
 }
 
+// WM_SETCURSOR: the component's own cursor over its client area.
+bool set_cursor(const ComponentState& c, LPARAM lparam) {
+    if (LOWORD(lparam) != HTCLIENT) return false;
+    SetCursor(LoadCursorW(nullptr, c.spec->cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
+    return true;
+}
+
+// The system's controls among the components get their cursor and their children's
+// notifications through this subclass; the runtime's own classes handle them in drawn_proc.
 LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                     DWORD_PTR ref) {
     const auto* c = reinterpret_cast<const ComponentState*>(ref);
     switch (msg) {
         case WM_SETCURSOR:
-            if (LOWORD(lparam) == HTCLIENT && c) {
-                SetCursor(
-                    LoadCursorW(nullptr, c->spec->cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
-                return TRUE;
-            }
+            if (c && set_cursor(*c, lparam)) return TRUE;
             break;
         case WM_COMMAND:
         case WM_NOTIFY:
@@ -153,146 +120,6 @@ LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
         default: break;
     }
     return DefSubclassProc(hwnd, msg, wparam, lparam);
-}
-
-// The window's text font is chosen once, before any component exists, so that each gets it with
-// its creation. The check draws the characters (rather than looking them up in the font's glyph
-// table): DEFAULT_GUI_FONT's own face has no Chinese glyphs on any Windows, and it is the
-// system's font linking that draws them there.
-
-constexpr wchar_t kNoGlyph = 0xFFFF;  // a noncharacter: no face has a glyph for it
-
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct GdiObjectDeleter {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-
-// Selects an object into a device context for the life of the scope.
-class Selection {
-  public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selection() { SelectObject(dc_, old_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-// The characters of the template's texts drawn in the window's text font, each once. ASCII counts
-// too: some Chinese faces have none of it. The status texts, set later, are no different in kind.
-std::wstring characters_to_check(const WindowSpec& spec) {
-    std::wstring chars;
-    for (const auto& c : spec.components) {
-        if (c.font) continue;  // drawn in a face of its own
-        for (const wchar_t* p = c.text; p && *p; ++p) {
-            // Spaces and line breaks draw nothing to compare; a surrogate half can't be drawn.
-            const bool surrogate = *p >= 0xD800 && *p <= 0xDFFF;
-            if (*p > L' ' && !surrogate && chars.find(*p) == std::wstring::npos) chars += *p;
-        }
-    }
-    return chars;
-}
-
-// True when the font draws every character: each one, in a cell of its own, comes out
-// different from a character that no face has. One call draws them all.
-bool draws_all(HFONT font, std::wstring_view chars) {
-    std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc(CreateCompatibleDC(nullptr));
-    if (!dc) return false;
-    Selection font_in(dc.get(), font);
-    TEXTMETRICW tm{};
-    if (!GetTextMetricsW(dc.get(), &tm)) return false;
-    // Two line heights square: room for any glyph's overhang, so that no cell spills into the next.
-    const int cell = 2 * std::max<int>(tm.tmHeight, 1);
-    const std::wstring text = kNoGlyph + std::wstring(chars);
-    const int count = static_cast<int>(text.size());
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = cell * count;
-    bi.bmiHeader.biHeight = -cell;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    std::unique_ptr<void, GdiObjectDeleter> bitmap(
-        CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return false;
-    Selection bitmap_in(dc.get(), bitmap.get());
-    SetTextColor(dc.get(), RGB(0, 0, 0));
-    SetBkColor(dc.get(), RGB(255, 255, 255));
-    const std::vector<INT> advances(text.size(), cell);
-    const RECT all{0, 0, cell * count, cell};
-    ExtTextOutW(dc.get(), cell / 4, cell / 4, ETO_OPAQUE, &all, text.data(),
-                static_cast<UINT>(count), advances.data());
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    const std::size_t row = static_cast<std::size_t>(cell) * count;
-    for (int i = 1; i < count; ++i) {
-        bool same = true;
-        for (int y = 0; y < cell && same; ++y) {
-            const std::uint32_t* missing = pixels + y * row;
-            same =
-                std::equal(missing, missing + cell, missing + static_cast<std::size_t>(i) * cell);
-        }
-        if (same) return false;
-    }
-    return true;
-}
-
-int CALLBACK add_chinese_face(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out) {
-    auto& faces = *reinterpret_cast<std::vector<std::wstring>*>(out);
-    // An '@' face is the same face turned for vertical writing.
-    if (lf->lfFaceName[0] != L'@' &&
-        std::find(faces.begin(), faces.end(), lf->lfFaceName) == faces.end()) {
-        faces.emplace_back(lf->lfFaceName);
-    }
-    return 1;
-}
-
-// The installed faces with the simplified-Chinese character set, in the system's order.
-std::vector<std::wstring> chinese_faces() {
-    std::vector<std::wstring> faces;
-    std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter> dc(CreateCompatibleDC(nullptr));
-    if (!dc) return faces;
-    LOGFONTW lf{};
-    lf.lfCharSet = GB2312_CHARSET;
-    EnumFontFamiliesExW(dc.get(), &lf, add_chinese_face, reinterpret_cast<LPARAM>(&faces), 0);
-    return faces;
-}
-
-HFONT keep(detail::OwnedFont font) {
-    state().fonts.push_back(std::move(font));
-    return state().fonts.back().get();
-}
-
-HFONT choose_text_font(const WindowSpec& spec) {
-    const auto gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const std::wstring chars = characters_to_check(spec);
-    if (chars.empty() || draws_all(gui, chars)) return gui;
-    // Another face at the GUI font's size and settings, drawn whole: smoothed at this size, the
-    // thin strokes of many Chinese faces (the carried brush face among them) come out too faint.
-    LOGFONTW lf{};
-    GetObjectW(gui, sizeof lf, &lf);
-    lf.lfCharSet = GB2312_CHARSET;
-    lf.lfQuality = NONANTIALIASED_QUALITY;
-    const auto face_that_draws = [&](const wchar_t* face) -> detail::OwnedFont {
-        lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-        detail::OwnedFont font(CreateFontIndirectW(&lf));
-        if (font && !draws_all(font.get(), chars)) font.reset();
-        return font;
-    };
-    for (const auto& face : chinese_faces()) {
-        if (auto font = face_that_draws(face.c_str())) return keep(std::move(font));
-    }
-    // Only now, when no installed face will do, is the carried face needed before the window.
-    const CarriedFont& carried = spec.text_fallback;
-    if (carried.resource && carried.face && add_private_font(resource_bytes(carried.resource))) {
-        if (auto font = face_that_draws(carried.face)) return keep(std::move(font));
-    }
-    // Nothing draws them: boxes, as any program would show.
-    return gui;
 }
 
 HFONT font_for(const ComponentSpec& spec) {
@@ -307,28 +134,7 @@ HFONT font_for(const ComponentSpec& spec) {
     lf.lfQuality = PROOF_QUALITY;
     lf.lfPitchAndFamily = 0;
     lstrcpynW(lf.lfFaceName, spec.font->face ? spec.font->face : L"", LF_FACESIZE);
-    return keep(detail::OwnedFont(CreateFontIndirectW(&lf)));
-}
-
-void paint_label(HWND hwnd, const ComponentState& c, bool opaque) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    if (opaque) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    HGDIOBJ old = SelectObject(dc, font ? font : state().text_font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, c.spec->text_color);
-    UINT flags = DT_WORDBREAK;
-    if (!opaque) flags |= DT_VCENTER | DT_NOCLIP;
-    if (c.spec->align == Align::Center) flags |= DT_CENTER;
-    if (opaque ||
-        !detail::draw_key_coloured_text(hwnd, dc, c.caption, r, flags, c.spec->text_color)) {
-        DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &r, flags);
-    }
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+    return state().keep(detail::GdiObject<HFONT>(CreateFontIndirectW(&lf)));
 }
 
 LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -337,15 +143,17 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         switch (msg) {
             case WM_PAINT:
                 if (c->spec->kind == Kind::Label || c->spec->kind == Kind::TransparentLabel) {
-                    paint_label(hwnd, *c, c->spec->kind == Kind::Label);
+                    detail::paint_label(hwnd, *c);
                     return 0;
                 }
                 if (c->spec->kind == Kind::PictureBox) {
-                    PAINTSTRUCT ps;
-                    detail::paint_picture(hwnd, BeginPaint(hwnd, &ps));
-                    EndPaint(hwnd, &ps);
+                    const detail::PaintScope paint(hwnd);
+                    detail::paint_picture(hwnd, paint.dc());
                     return 0;
                 }
+                break;
+            case WM_SETCURSOR:
+                if (set_cursor(*c, lparam)) return TRUE;
                 break;
             case WM_ERASEBKGND:
                 // Both paint all they show in WM_PAINT.
@@ -424,6 +232,8 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
     const wchar_t* cls = kLabelClass;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD ex = 0;
+    const bool system_class =
+        s.kind == Kind::TabControl || s.kind == Kind::GroupBox || s.kind == Kind::Button;
     switch (s.kind) {
         case Kind::TabControl:
             cls = WC_TABCONTROLW;
@@ -456,7 +266,11 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
     if (!c.hwnd) return false;
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(s)), FALSE);
-    SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    // A subclass costs every message of the window a property lookup (a wineserver round trip
+    // under Wine), on the animation's paints too: the runtime's own classes do without.
+    if (system_class) {
+        SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    }
     if (s.kind == Kind::TabControl) {
         // The tab control's text lists its pages, one per line.
         std::wstring_view pages(s.text);
@@ -472,7 +286,7 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
         }
         SendMessageW(c.hwnd, TCM_SETCURSEL, 0, 0);
     }
-    if (s.kind == Kind::Timer) arm_timer(c);
+    if (s.kind == Kind::Timer) detail::arm_timer(c);
     return true;
 }
 
@@ -496,7 +310,7 @@ bool create_components(HINSTANCE inst) {
     for (const auto& c : comps) {
         SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    for (const auto& c : comps) apply_visibility(c);
+    for (const auto& c : comps) detail::apply_visibility(c);
     return true;
 }
 
@@ -507,6 +321,26 @@ bool create_components(HINSTANCE inst) {
 }
 
 }  // namespace
+
+namespace detail {
+
+// Shows the window exactly when its own flag is set and its page (if any) is the selected one.
+void apply_visibility(const ComponentState& c) {
+    if (!c.hwnd || c.spec->kind == Kind::Timer) return;
+    ShowWindow(c.hwnd, c.visible && on_shown_page(c) ? SW_SHOWNA : SW_HIDE);
+}
+
+void arm_timer(ComponentState& c) {
+    if (c.timer_armed) KillTimer(c.hwnd, kTimerId);
+    c.timer_armed = false;
+    if (c.interval > 0) {
+        // SetTimer's result is not examined: a refused timer still counts as armed.
+        SetTimer(c.hwnd, kTimerId, static_cast<UINT>(c.interval), nullptr);
+        c.timer_armed = true;
+    }
+}
+
+}  // namespace detail
 
 Component Component::named(std::wstring_view name) {
     const auto& comps = state().components;
@@ -544,7 +378,7 @@ int run() {
     auto& s = state();
     HINSTANCE inst = GetModuleHandleW(nullptr);
     if (!register_classes(inst)) load_failed();
-    s.text_font = choose_text_font(*s.spec);
+    s.text_font = detail::choose_text_font(*s.spec);
     const int left = (GetSystemMetrics(SM_CXSCREEN) - s.spec->width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - s.spec->height) / 2;
     s.main = CreateWindowExW(0, kMainClass, s.spec->title,
@@ -577,127 +411,6 @@ int run() {
     s.text_font = nullptr;
     s.fonts.clear();
     return code;
-}
-
-WindowHandle get_window_handle(Component c) {
-    if (c.is_main()) return reinterpret_cast<WindowHandle>(state().main);
-    const ComponentState* st = component_at(c);
-    return st ? reinterpret_cast<WindowHandle>(st->hwnd) : 0;
-}
-
-int get_client_width(Component c) {
-    RECT r{};
-    GetClientRect(reinterpret_cast<HWND>(get_window_handle(c)), &r);
-    return r.right - r.left;
-}
-
-int get_client_height(Component c) {
-    RECT r{};
-    GetClientRect(reinterpret_cast<HWND>(get_window_handle(c)), &r);
-    return r.bottom - r.top;
-}
-
-std::wstring caption(Component c) {
-    if (c.is_main()) {
-        wchar_t buf[256] = {};
-        GetWindowTextW(state().main, buf, 256);
-        return buf;
-    }
-    const ComponentState* st = component_at(c);
-    return st ? st->caption : std::wstring();
-}
-
-void set_caption(Component c, std::wstring_view text) {
-    if (c.is_main()) {
-        SetWindowTextW(state().main, std::wstring(text).c_str());
-        return;
-    }
-    ComponentState* st = component_at(c);
-    if (!st) return;
-    st->caption.assign(text);
-    if (st->hwnd) {
-        SetWindowTextW(st->hwnd, st->caption.c_str());
-        invalidate_behind(*st);
-    }
-}
-
-bool visible(Component c) {
-    if (c.is_main()) return IsWindowVisible(state().main) != FALSE;
-    const ComponentState* st = component_at(c);
-    return st && st->visible;
-}
-
-void set_visible(Component c, bool v) {
-    if (c.is_main()) {
-        ShowWindow(state().main, v ? SW_SHOW : SW_HIDE);
-        return;
-    }
-    ComponentState* st = component_at(c);
-    if (!st) return;
-    st->visible = v;
-    apply_visibility(*st);
-}
-
-bool disabled(Component c) {
-    if (c.is_main()) return !IsWindowEnabled(state().main);
-    const ComponentState* st = component_at(c);
-    return st && st->disabled;
-}
-
-void set_disabled(Component c, bool d) {
-    HWND h = reinterpret_cast<HWND>(get_window_handle(c));
-    if (ComponentState* st = component_at(c)) st->disabled = d;
-    if (h) EnableWindow(h, !d);
-}
-
-namespace {
-SIZE outer_size(HWND h) {
-    RECT r{};
-    GetWindowRect(h, &r);
-    return {r.right - r.left, r.bottom - r.top};
-}
-void resize(Component c, int w, int h_or_keep, bool set_width) {
-    HWND h = reinterpret_cast<HWND>(get_window_handle(c));
-    if (!h) return;
-    const SIZE sz = outer_size(h);
-    const int v = std::clamp(set_width ? w : h_or_keep, 0, kMaxExtent);
-    SetWindowPos(h, nullptr, 0, 0, set_width ? v : sz.cx, set_width ? sz.cy : v,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-}  // namespace
-
-int width(Component c) {
-    return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cx;
-}
-int height(Component c) {
-    return outer_size(reinterpret_cast<HWND>(get_window_handle(c))).cy;
-}
-void set_width(Component c, int w) {
-    resize(c, w, 0, true);
-}
-void set_height(Component c, int h) {
-    resize(c, 0, h, false);
-}
-
-int current_page(Component c) {
-    const ComponentState* st = component_at(c);
-    if (!st || !st->hwnd || st->spec->kind != Kind::TabControl) return -1;
-    return static_cast<int>(SendMessageW(st->hwnd, TCM_GETCURSEL, 0, 0));
-}
-
-int interval(Component c) {
-    const ComponentState* st = component_at(c);
-    return st ? st->interval : 0;
-}
-
-void set_interval(Component c, int ms) {
-    ComponentState* st = component_at(c);
-    if (!st || st->spec->kind != Kind::Timer) return;
-    if (ms < 0) ms = 0;
-    // An unchanged value keeps the running timer and its phase.
-    if (ms == st->interval) return;
-    st->interval = ms;
-    if (st->hwnd) arm_timer(*st);
 }
 
 }  // namespace rt

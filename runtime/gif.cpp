@@ -1,0 +1,178 @@
+// GIF animations decoded with WIC, every frame composed onto the logical screen once.
+#include "runtime/gif.h"
+
+// wincodec.h needs windows.h first.
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "runtime/handles.h"
+
+namespace rt::detail {
+namespace {
+
+// A frame stays up at least its graphic-control delay; a delay of 0 means this long.
+constexpr DWORD kDefaultDelayMs = 50;
+
+DWORD frame_delay_ms(unsigned delay_cs) {
+    return delay_cs ? delay_cs * 10 : kDefaultDelayMs;
+}
+
+std::uint32_t background_pixel() {
+    const COLORREF c = GetSysColor(COLOR_BTNFACE);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// COM comes from ole32.dll, loaded by name when a picture is first decoded rather than imported:
+// importing it makes every start load COM, which costs start-up time and, under Wine, delayed
+// the first ticks of the runtime's timers.
+struct Ole32 {
+    decltype(&CoInitializeEx) initialize = nullptr;
+    decltype(&CoUninitialize) uninitialize = nullptr;
+    decltype(&CoCreateInstance) create_instance = nullptr;
+    decltype(&PropVariantClear) clear_variant = nullptr;
+};
+
+const Ole32* ole32() {
+    static const Ole32 loaded = [] {
+        Ole32 o;
+        HMODULE m = LoadLibraryW(L"ole32.dll");
+        if (!m) return o;
+        auto get = [m](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
+                reinterpret_cast<void*>(GetProcAddress(m, name)));
+        };
+        get(o.initialize, "CoInitializeEx");
+        get(o.uninitialize, "CoUninitialize");
+        get(o.create_instance, "CoCreateInstance");
+        get(o.clear_variant, "PropVariantClear");
+        return o;
+    }();
+    const bool complete =
+        loaded.initialize && loaded.uninitialize && loaded.create_instance && loaded.clear_variant;
+    return complete ? &loaded : nullptr;
+}
+
+unsigned metadata_uint(IWICMetadataQueryReader* reader, const wchar_t* name, unsigned fallback) {
+    if (!reader) return fallback;
+    PROPVARIANT v;
+    PropVariantInit(&v);
+    unsigned out = fallback;
+    if (SUCCEEDED(reader->GetMetadataByName(name, &v))) {
+        switch (v.vt) {
+            case VT_UI1: out = v.bVal; break;
+            case VT_UI2: out = v.uiVal; break;
+            case VT_UI4: out = v.ulVal; break;
+            case VT_BOOL: out = v.boolVal ? 1 : 0; break;
+            default: break;
+        }
+    }
+    ole32()->clear_variant(&v);
+    return out;
+}
+
+// decode_gif, once the thread has joined COM.
+std::shared_ptr<const Animation> decode_with(std::span<const std::byte> bytes) {
+    Com<IWICImagingFactory> factory;
+    if (FAILED(ole32()->create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory,
+                                        reinterpret_cast<void**>(factory.put())))) {
+        return nullptr;
+    }
+    Com<IWICStream> stream;
+    Com<IWICBitmapDecoder> decoder;
+    UINT count = 0;
+    if (FAILED(factory->CreateStream(stream.put())) ||
+        FAILED(stream->InitializeFromMemory(
+            reinterpret_cast<BYTE*>(const_cast<std::byte*>(bytes.data())),
+            static_cast<DWORD>(bytes.size()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                                decoder.put())) ||
+        FAILED(decoder->GetFrameCount(&count)) || count == 0) {
+        return nullptr;
+    }
+    auto anim = std::make_shared<Animation>();
+    Com<IWICMetadataQueryReader> screen;
+    decoder->GetMetadataQueryReader(screen.put());
+    anim->width = static_cast<int>(metadata_uint(screen.get(), L"/logscrdesc/Width", 0));
+    anim->height = static_cast<int>(metadata_uint(screen.get(), L"/logscrdesc/Height", 0));
+
+    const std::uint32_t background = background_pixel();
+    std::vector<std::uint32_t> canvas;
+    for (UINT i = 0; i < count; ++i) {
+        Com<IWICBitmapFrameDecode> frame;
+        Com<IWICFormatConverter> converter;
+        UINT fw = 0, fh = 0;
+        if (FAILED(decoder->GetFrame(i, frame.put())) ||
+            FAILED(factory->CreateFormatConverter(converter.put())) ||
+            FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+                                         WICBitmapDitherTypeNone, nullptr, 0,
+                                         WICBitmapPaletteTypeCustom)) ||
+            FAILED(converter->GetSize(&fw, &fh)) || fw == 0 || fh == 0) {
+            break;
+        }
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(fw) * fh);
+        if (FAILED(converter->CopyPixels(nullptr, fw * 4, static_cast<UINT>(pixels.size() * 4),
+                                         reinterpret_cast<BYTE*>(pixels.data())))) {
+            break;
+        }
+        Com<IWICMetadataQueryReader> meta;
+        frame->GetMetadataQueryReader(meta.put());
+        const int left = static_cast<int>(metadata_uint(meta.get(), L"/imgdesc/Left", 0));
+        const int top = static_cast<int>(metadata_uint(meta.get(), L"/imgdesc/Top", 0));
+        const unsigned disposal = metadata_uint(meta.get(), L"/grctlext/Disposal", 0);
+        const DWORD delay = frame_delay_ms(metadata_uint(meta.get(), L"/grctlext/Delay", 0));
+        if (canvas.empty()) {
+            if (anim->width <= 0 || anim->height <= 0) {
+                anim->width = static_cast<int>(fw);
+                anim->height = static_cast<int>(fh);
+            }
+            canvas.assign(static_cast<std::size_t>(anim->width) * anim->height, background);
+        }
+        const std::vector<std::uint32_t> before =
+            disposal == 3 ? canvas : std::vector<std::uint32_t>{};
+        const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+        const int x1 = std::min(left + static_cast<int>(fw), anim->width);
+        const int y1 = std::min(top + static_cast<int>(fh), anim->height);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y - top) * fw + (x - left)];
+                // A transparent pixel keeps what the earlier frames left there.
+                if (p >> 24) canvas[static_cast<std::size_t>(y) * anim->width + x] = p & 0xFFFFFF;
+            }
+        }
+        anim->frames.push_back({canvas, delay});
+        if (disposal == 2) {
+            for (int y = y0; y < y1; ++y) {
+                std::fill_n(canvas.begin() + y * anim->width + x0, std::max(x1 - x0, 0),
+                            background);
+            }
+        } else if (disposal == 3) {
+            canvas = before;
+        }
+    }
+    if (anim->frames.empty()) return nullptr;
+    return anim;
+}
+
+}  // namespace
+
+bool is_gif(std::span<const std::byte> bytes) {
+    if (bytes.size() <= 13) return false;
+    return std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
+           std::memcmp(bytes.data(), "GIF89a", 6) == 0;
+}
+
+std::shared_ptr<const Animation> decode_gif(std::span<const std::byte> bytes) {
+    const Ole32* com = ole32();
+    if (!com) return nullptr;
+    const HRESULT joined = com->initialize(nullptr, COINIT_MULTITHREADED);
+    auto anim = decode_with(bytes);
+    if (SUCCEEDED(joined)) com->uninitialize();
+    return anim;
+}
+
+}  // namespace rt::detail

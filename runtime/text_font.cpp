@@ -1,0 +1,132 @@
+// The font of the window's texts: DEFAULT_GUI_FONT where it can draw them, else a face that can.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/handles.h"
+#include "runtime/internal.h"
+#include "runtime/runtime.h"
+
+namespace rt::detail {
+namespace {
+
+constexpr wchar_t kNoGlyph = 0xFFFF;  // a noncharacter: no face has a glyph for it
+
+// The characters of the template's texts drawn in the window's text font, each once. ASCII counts
+// too: some Chinese faces have none of it. The status texts, set later, are no different in kind.
+std::wstring characters_to_check(const WindowSpec& spec) {
+    std::wstring chars;
+    for (const auto& c : spec.components) {
+        if (c.font) continue;  // drawn in a face of its own
+        for (const wchar_t* p = c.text; p && *p; ++p) {
+            // Spaces and line breaks draw nothing to compare; a surrogate half can't be drawn.
+            const bool surrogate = *p >= 0xD800 && *p <= 0xDFFF;
+            if (*p > L' ' && !surrogate && chars.find(*p) == std::wstring::npos) chars += *p;
+        }
+    }
+    return chars;
+}
+
+// True when the font draws every character: each one, in a cell of its own, comes out
+// different from a character that no face has. One call draws them all.
+bool draws_all(HFONT font, std::wstring_view chars) {
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return false;
+    const Selection font_in(dc.get(), font);
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(dc.get(), &tm)) return false;
+    // Two line heights square: room for any glyph's overhang, so that no cell spills into the next.
+    const int cell = 2 * std::max<int>(tm.tmHeight, 1);
+    const std::wstring text = kNoGlyph + std::wstring(chars);
+    const int count = static_cast<int>(text.size());
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cell * count;
+    bi.bmiHeader.biHeight = -cell;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const GdiObject<HBITMAP> bitmap(
+        CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return false;
+    const Selection bitmap_in(dc.get(), bitmap.get());
+    SetTextColor(dc.get(), RGB(0, 0, 0));
+    SetBkColor(dc.get(), RGB(255, 255, 255));
+    const std::vector<INT> advances(text.size(), cell);
+    const RECT all{0, 0, cell * count, cell};
+    ExtTextOutW(dc.get(), cell / 4, cell / 4, ETO_OPAQUE, &all, text.data(),
+                static_cast<UINT>(count), advances.data());
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const std::size_t row = static_cast<std::size_t>(cell) * count;
+    for (int i = 1; i < count; ++i) {
+        bool same = true;
+        for (int y = 0; y < cell && same; ++y) {
+            const std::uint32_t* missing = pixels + y * row;
+            same =
+                std::equal(missing, missing + cell, missing + static_cast<std::size_t>(i) * cell);
+        }
+        if (same) return false;
+    }
+    return true;
+}
+
+int CALLBACK add_chinese_face(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out) {
+    auto& faces = *reinterpret_cast<std::vector<std::wstring>*>(out);
+    // An '@' face is the same face turned for vertical writing.
+    if (lf->lfFaceName[0] != L'@' &&
+        std::find(faces.begin(), faces.end(), lf->lfFaceName) == faces.end()) {
+        faces.emplace_back(lf->lfFaceName);
+    }
+    return 1;
+}
+
+// The installed faces with the simplified-Chinese character set, in the system's order.
+std::vector<std::wstring> chinese_faces() {
+    std::vector<std::wstring> faces;
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return faces;
+    LOGFONTW lf{};
+    lf.lfCharSet = GB2312_CHARSET;
+    EnumFontFamiliesExW(dc.get(), &lf, add_chinese_face, reinterpret_cast<LPARAM>(&faces), 0);
+    return faces;
+}
+
+}  // namespace
+
+// The window's text font is chosen once, before any component exists, so that each gets it with
+// its creation. The check draws the characters (rather than looking them up in the font's glyph
+// table): DEFAULT_GUI_FONT's own face has no Chinese glyphs on any Windows, and it is the
+// system's font linking that draws them there.
+HFONT choose_text_font(const WindowSpec& spec) {
+    const auto gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const std::wstring chars = characters_to_check(spec);
+    if (chars.empty() || draws_all(gui, chars)) return gui;
+    // Another face at the GUI font's size and settings, drawn whole: smoothed at this size, the
+    // thin strokes of many Chinese faces (the carried brush face among them) come out too faint.
+    LOGFONTW lf{};
+    GetObjectW(gui, sizeof lf, &lf);
+    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    const auto face_that_draws = [&](const wchar_t* face) -> GdiObject<HFONT> {
+        lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+        GdiObject<HFONT> font(CreateFontIndirectW(&lf));
+        if (font && !draws_all(font.get(), chars)) font.reset();
+        return font;
+    };
+    for (const auto& face : chinese_faces()) {
+        if (auto font = face_that_draws(face.c_str())) return state().keep(std::move(font));
+    }
+    // Only now, when no installed face will do, is the carried face needed before the window.
+    const CarriedFont& carried = spec.text_fallback;
+    if (carried.resource && carried.face && add_private_font(resource_bytes(carried.resource))) {
+        if (auto font = face_that_draws(carried.face)) return state().keep(std::move(font));
+    }
+    // Nothing draws them: boxes, as any program would show.
+    return gui;
+}
+
+}  // namespace rt::detail
