@@ -60,6 +60,18 @@ HFONT choose_text_font(const WindowSpec& spec);
 // WM_PAINT of a label or a see-through label.
 void paint_label(HWND label, const ComponentState& c);
 
+// The header of a 32-bit DIB of top-down rows.
+inline BITMAPINFO bitmap_info(int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 // Stops every sound still playing and waits until each has released its device.
 void stop_sounds();
 

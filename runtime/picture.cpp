@@ -20,20 +20,10 @@ namespace rt {
 namespace {
 
 using detail::Animation;
+using detail::bitmap_info;
 
 // The player tests the clock after each wait of this length.
 constexpr DWORD kTickMs = 10;
-
-BITMAPINFO bitmap_info(int width, int height) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // top-down rows
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return bi;
-}
 
 // Stretches a frame over the box's client area; the mode follows the display's depth.
 void stretch_frame(HDC dc, int mode, SIZE to, const Animation& anim, std::size_t index) {

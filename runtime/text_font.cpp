@@ -42,12 +42,7 @@ bool draws_all(HFONT font, std::wstring_view chars) {
     const int cell = 2 * std::max<int>(tm.tmHeight, 1);
     const std::wstring text = kNoGlyph + std::wstring(chars);
     const int count = static_cast<int>(text.size());
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = cell * count;
-    bi.bmiHeader.biHeight = -cell;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bi = bitmap_info(cell * count, cell);
     void* bits = nullptr;
     const GdiObject<HBITMAP> bitmap(
         CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
