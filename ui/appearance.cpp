@@ -1,4 +1,4 @@
-// The main window's look: the calligraphy font at creation, the skin and colour key when shown.
+// The main window's look: the calligraphy font, the skin and colour key when shown.
 #include "ui/appearance.h"
 
 #include <windows.h>
@@ -36,9 +36,12 @@ void install_font() {
     // The result is not examined: without a font folder start-up goes on, silently. A file that
     // already holds these bytes is left alone: reading it costs less than writing it anew.
     if (!rt::file_holds(kFontPath, font)) rt::write_file(kFontPath, font);
+}
+
+void load_calligraphy_face() {
     // The file alone is not registered with Windows; this makes the face usable here anyway
     // (and does nothing when the window's texts needed the face already).
-    rt::add_private_font(font);
+    rt::add_private_font(rt::resource_bytes(kCalligraphyResource));
 }
 
 void apply_appearance() {

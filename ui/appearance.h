@@ -1,4 +1,4 @@
-// The main window's look: the calligraphy font at creation, the skin and colour key when shown.
+// The main window's look: the calligraphy font, the skin and colour key when shown.
 #pragma once
 
 namespace ui {
@@ -8,6 +8,9 @@ inline constexpr wchar_t kCalligraphyResource[] = L"CALIMOR_TTF";
 
 // Last step of the creation event: writes the calligraphy font into the system font folder.
 void install_font();
+// Makes the carried calligraphy face usable by this program's texts; called before the slogan
+// first shows, as loading the face costs start-up time that most runs never need.
+void load_calligraphy_face();
 // Shown event: the tab control fills the client area, the skin goes on, green becomes see-through.
 void apply_appearance();
 

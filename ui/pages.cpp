@@ -2,6 +2,7 @@
 #include "ui/pages.h"
 
 #include "runtime/runtime.h"
+#include "ui/appearance.h"
 
 namespace ui {
 
@@ -17,6 +18,7 @@ void show_preview() {
 
 void toggle_calligraphy() {
     const auto slogan = rt::Component::named(kSlogan);
+    if (!rt::visible(slogan)) load_calligraphy_face();
     rt::set_visible(slogan, !rt::visible(slogan));
 }
 

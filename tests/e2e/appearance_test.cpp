@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -147,6 +148,56 @@ class Backdrop {
     }
     HWND hwnd_ = nullptr;
 };
+
+// The slogan as the given face draws it into a box of the slogan's size: true where a glyph
+// covers the pixel. Drawn as the trainer draws it, as a filled outline without smoothing.
+std::vector<bool> slogan_glyphs(const wchar_t* face, SIZE box) {
+    LOGFONTW lf{};
+    lf.lfHeight = -56;
+    lf.lfWeight = 400;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = PROOF_QUALITY;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&lf);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, box.cx, box.cy);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    RECT r{0, 0, box.cx, box.cy};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    BeginPath(dc);
+    DrawTextW(dc, L"为人民服务", -1, &r, DT_WORDBREAK | DT_VCENTER | DT_NOCLIP | DT_CENTER);
+    EndPath(dc);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(dc, WINDING);
+    FillPath(dc);
+    std::vector<bool> covered(static_cast<std::size_t>(box.cx) * box.cy);
+    for (int y = 0; y < box.cy; ++y) {
+        for (int x = 0; x < box.cx; ++x) {
+            covered[static_cast<std::size_t>(y) * box.cx + x] = GetPixel(dc, x, y) == RGB(0, 0, 0);
+        }
+    }
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return covered;
+}
+
+// How far two masks differ: the pixels set in one only, over the pixels set in either.
+double mismatch(const std::vector<bool>& a, const std::vector<bool>& b) {
+    std::size_t either = 0, one = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        either += a[i] || b[i];
+        one += a[i] != b[i];
+    }
+    return either ? static_cast<double>(one) / either : 1.0;
+}
 
 class AppearanceTest : public ::testing::Test {
   protected:
@@ -341,6 +392,9 @@ TEST_F(AppearanceTest, PreviewPlaysAFrameEvery50MsAndRestartsOnEachSelection) {
 }
 
 TEST_F(AppearanceTest, SloganIsASeeThroughHoleThatTheButtonShowsAndHides) {
+    // Wine takes in the fonts folder's files as a process starts: a copy left by an earlier start
+    // would stand in for the face that the trainer must make usable itself, as on Windows.
+    DeleteFileW(kFontFile);
     start();
     Backdrop behind;
     SetWindowPos(main_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -358,6 +412,8 @@ TEST_F(AppearanceTest, SloganIsASeeThroughHoleThatTheButtonShowsAndHides) {
     pump(500ms);
 
     const Shot shown(window);
+    const SIZE box{slogan.right - slogan.left, slogan.bottom - slogan.top};
+    std::vector<bool> hole_mask(static_cast<std::size_t>(box.cx) * box.cy);
     int holes = 0, elsewhere = 0, greenish = 0;
     shown.each([&](int x, int y, COLORREF c) {
         const bool in_slogan =
@@ -365,10 +421,25 @@ TEST_F(AppearanceTest, SloganIsASeeThroughHoleThatTheButtonShowsAndHides) {
         // Smoothed glyph edges would blend the key into visible green pixels around the holes.
         if (GetGValue(c) > std::max(GetRValue(c), GetBValue(c)) + 60) ++greenish;
         if (c == kBehind) ++(in_slogan ? holes : elsewhere);
+        if (c == kBehind && in_slogan) {
+            hole_mask[static_cast<std::size_t>(y - slogan.top) * box.cx + (x - slogan.left)] = true;
+        }
     });
     EXPECT_GT(holes, 300) << "the characters do not show what lies behind the window";
     EXPECT_EQ(elsewhere, 0) << "the rest of the window must stay opaque";
     EXPECT_EQ(greenish, 0) << "green shows around the characters";
+
+    // The holes have the carried calligraphy's shapes, not those of another face standing in.
+    const std::vector<char> carried = embedded(L"CALIMOR_TTF");
+    DWORD faces = 0;
+    HANDLE loaded = AddFontMemResourceEx(const_cast<char*>(carried.data()),
+                                         static_cast<DWORD>(carried.size()), nullptr, &faces);
+    ASSERT_NE(loaded, nullptr);
+    const double off_carried = mismatch(hole_mask, slogan_glyphs(L"草檀斋Calimor字体", box));
+    const double off_other = mismatch(hole_mask, slogan_glyphs(L"WenQuanYi Zen Hei", box));
+    RemoveFontMemResourceEx(loaded);
+    EXPECT_LT(off_carried, 0.05) << "the slogan is not drawn in the carried face";
+    EXPECT_GT(off_other, 0.3) << "the masks can't tell two faces apart";
 
     SetWindowPos(main_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     click(button, {b.right / 2, b.bottom / 2});
