@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
@@ -89,19 +88,13 @@ bool file_holds(std::wstring_view path, std::span<const std::byte> bytes) {
         static_cast<unsigned long long>(size.QuadPart) != bytes.size()) {
         return false;
     }
-    // In pieces, so that the first difference ends the reading.
-    std::vector<std::byte> piece(std::min<std::size_t>(bytes.size(), 256 << 10));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD want = static_cast<DWORD>(std::min(piece.size(), bytes.size() - done));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), piece.data(), want, &got, nullptr) || got != want ||
-            std::memcmp(piece.data(), bytes.data() + done, want) != 0) {
-            return false;
-        }
-        done += want;
-    }
-    return true;
+    if (bytes.empty()) return true;
+    // Compared in place: mapping the file spares a copy of megabytes on every start.
+    const detail::UniqueHandle mapping(
+        CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return false;
+    const detail::MappedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    return view && std::memcmp(view.get(), bytes.data(), bytes.size()) == 0;
 }
 
 FileStatus read_file(std::wstring_view path, std::string& bytes) {

@@ -22,6 +22,12 @@ struct FindCloser {
 // check for it and release() it unclosed.
 using FindHandle = std::unique_ptr<void, FindCloser>;
 
+struct ViewUnmapper {
+    void operator()(const void* view) const { UnmapViewOfFile(view); }
+};
+// A view of MapViewOfFile.
+using MappedView = std::unique_ptr<const void, ViewUnmapper>;
+
 struct GdiObjectDeleter {
     void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
