@@ -261,6 +261,8 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
         case Border::Shallow: ex |= WS_EX_STATICEDGE; break;
         case Border::None: break;
     }
+    // Shown from the start when it would be shown anyway: the main window is not visible yet.
+    if (s.kind != Kind::Timer && c.visible && on_shown_page(c)) style |= WS_VISIBLE;
     const wchar_t* text = s.kind == Kind::TabControl ? L"" : s.text;
     c.hwnd = CreateWindowExW(ex, cls, text, style, s.left, s.top, s.width, s.height, parent_hwnd(c),
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
@@ -290,27 +292,35 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
     return true;
 }
 
-// Children need their parent first, but the template lists components in stacking order.
+// How many parents lie between the component and the main window; -1 when a parent is missing.
+int depth(const ComponentState& c) {
+    int levels = 0;
+    for (const ComponentState* p = &c; p->spec->parent; ++levels) {
+        p = named_state(p->spec->parent);
+        if (!p || levels > static_cast<int>(state().components.size())) return -1;
+    }
+    return levels;
+}
+
+// Children need their parent first, and the template lists siblings in stacking order, the first
+// on top. Created level by level and in the template's order, each new child lies below its
+// siblings: the order comes out right with no restacking, and each is visible from the start.
 bool create_components(HINSTANCE inst) {
     auto& comps = state().components;
     std::size_t created = 0;
-    bool progress = true;
-    while (created < comps.size() && progress) {
-        progress = false;
+    for (int level = 0; created < comps.size(); ++level) {
+        bool any = false;
         for (std::size_t i = 0; i < comps.size(); ++i) {
             ComponentState& c = comps[i];
-            if (c.hwnd || !parent_hwnd(c)) continue;
+            const int d = depth(c);
+            if (d < 0) return false;
+            if (d != level) continue;
+            any = true;
             if (!create_component(c, static_cast<int>(i) + 1, inst)) return false;
             ++created;
-            progress = true;
         }
+        if (!any) return false;
     }
-    if (created < comps.size()) return false;
-    // Among siblings the first listed lies on top.
-    for (const auto& c : comps) {
-        SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    for (const auto& c : comps) detail::apply_visibility(c);
     return true;
 }
 
