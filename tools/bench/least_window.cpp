@@ -5,7 +5,7 @@
 
 namespace {
 
-// The trainer's main window (ui/main_window.cpp, runtime/window.cpp); the benchmark warns when
+// The trainer's main window (app/main_window.cpp, runtime/window.cpp); the benchmark warns when
 // the two sizes differ.
 constexpr wchar_t kTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
 constexpr int kWidth = 373;
