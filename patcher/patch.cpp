@@ -62,24 +62,6 @@ bool g_running = false;
 bool g_window_closed = false;
 std::wstring g_failure;  // the latest failure of this run: no later success may hide it
 
-class SystemFolders final : public Folders {
-  public:
-    // The names go into the strings of the folder listed before, which mostly have the room:
-    // a walk over 200,000 entries then allocates for a few thousand of them, not for each.
-    bool list(const std::wstring& folder, std::vector<Entry>& entries) override {
-        std::size_t n = 0;
-        const bool listed =
-            rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
-                if (n == entries.size()) entries.emplace_back();
-                entries[n].name.assign(name);
-                entries[n].attributes = attributes;
-                ++n;
-            });
-        entries.resize(n);
-        return listed;
-    }
-};
-
 // Shows the entry examined last and keeps the window responsive. Redrawing the label for every
 // entry, or even for every folder, costs more than the walk itself (three times as long over
 // 200,000 entries), so the text goes to the label before an event pump only when it has not been
@@ -133,6 +115,21 @@ bool delete_definition();
 void write_definition(Version v);
 
 }  // namespace
+
+// The names go into the strings of the folder listed before, which mostly have the room: a walk
+// over 200,000 entries then allocates for a few thousand of them, not for each.
+bool SystemFolders::list(const std::wstring& folder, std::vector<Entry>& entries) {
+    std::size_t n = 0;
+    const bool listed =
+        rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
+            if (n == entries.size()) entries.emplace_back();
+            entries[n].name.assign(name);
+            entries[n].attributes = attributes;
+            ++n;
+        });
+    entries.resize(n);
+    return listed;
+}
 
 void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "patcher/definition.h"
+#include "patcher/walk.h"
 #include "runtime/runtime.h"
 
 namespace patcher {
@@ -21,6 +22,12 @@ inline constexpr wchar_t kDefinitionLabel[] = L"标签3";  // the definition fil
 // One run over every fixed drive; a click while a run is searching is ignored. drives is the
 // program's drive list: the run fills it with the fixed drives and walks them in turn.
 void patch_run(Version v, std::vector<std::wstring>& drives);
+
+// The running system's folders, as the search lists them.
+class SystemFolders final : public Folders {
+  public:
+    bool list(const std::wstring& folder, std::vector<Entry>& entries) override;
+};
 
 // The path of the first file named name in folder's tree, or empty; shows each entry examined
 // in progress. Appends "\" to folder in place.

@@ -95,23 +95,6 @@ long long runtime_walk() {
     return entries;
 }
 
-// The search's walk alone: the runtime's listing as tree_search reads it (names into the
-// strings of the folder before), no label, no pump.
-class Listing final : public patcher::Folders {
-  public:
-    bool list(const std::wstring& folder, std::vector<patcher::Entry>& entries) override {
-        std::size_t n = 0;
-        const bool listed =
-            rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
-                if (n == entries.size()) entries.emplace_back();
-                entries[n].name.assign(name);
-                entries[n].attributes = attributes;
-                ++n;
-            });
-        entries.resize(n);
-        return listed;
-    }
-};
 class Unseen final : public patcher::WalkObserver {
   public:
     void examined(const std::wstring&, const std::wstring&) override {}
@@ -214,7 +197,7 @@ std::vector<Walk> all_walks() {
         {"search", "part: find_first, no label or pump",
          [=] {
              std::wstring root = g_drive;
-             Listing listing;
+             patcher::SystemFolders listing;
              Unseen unseen;
              whole(patcher::find_first(root, kName, listing, unseen).match);
          }},
