@@ -1,5 +1,6 @@
 // play_sound: each call streams its own copy of a wave sound to the default output device from a
-// thread of its own, so the GUI thread never waits while a sound plays, nor while it starts.
+// thread of its own, so the GUI thread never waits while a sound plays, nor while it starts: even
+// that thread is made by the starter's thread, not by the caller.
 #include <windows.h>
 // mmsystem.h needs windows.h first.
 #include <mmsystem.h>
@@ -165,17 +166,86 @@ void unregister(const Playback* p) {
     registry().running.remove_if([p](const auto& q) { return q.get() == p; });
 }
 
+void enrol(std::shared_ptr<Playback> p) {
+    std::lock_guard guard(registry().lock);
+    registry().running.push_back(std::move(p));
+}
+
 bool Playback::start() {
     // The thread holds the playback alive until it has released the device.
     auto* self = new std::shared_ptr<Playback>(shared_from_this());
-    std::lock_guard guard(registry().lock);
     thread_.reset(CreateThread(nullptr, 0, &Playback::thread_main, self, 0, nullptr));
     if (!thread_) {
         delete self;
         return false;
     }
-    registry().running.push_back(shared_from_this());
     return true;
+}
+
+// Makes the playbacks' threads for their callers. Making a thread holds its maker for half a
+// millisecond under Wine, and the caller is mostly the GUI thread (Shift+Z), which only hands the
+// playback over here. The starter's own thread is made at the first call and ends at the shutdown.
+class Starter {
+  public:
+    // False when the starter has no thread and can't make one.
+    bool hand_over(std::shared_ptr<Playback> p) {
+        std::lock_guard guard(lock_);
+        if (!thread_) {
+            if (!wake_) wake_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+            if (!wake_) return false;
+            closing_ = false;
+            thread_.reset(CreateThread(nullptr, 0, &Starter::run, this, 0, nullptr));
+            if (!thread_) return false;
+        }
+        waiting_.push_back(std::move(p));
+        SetEvent(wake_.get());
+        return true;
+    }
+
+    // Ends the starter's thread. Playbacks still waiting for theirs are dropped unplayed: once
+    // it has returned, every playback that will ever run this time has its thread.
+    void shut_down() {
+        {
+            std::lock_guard guard(lock_);
+            if (!thread_) return;
+            closing_ = true;
+            SetEvent(wake_.get());
+        }
+        WaitForSingleObject(thread_.get(), INFINITE);
+        std::lock_guard guard(lock_);
+        thread_.reset();
+        for (const auto& p : waiting_) unregister(p.get());
+        waiting_.clear();
+    }
+
+  private:
+    static DWORD WINAPI run(void* param) {
+        Starter& self = *static_cast<Starter*>(param);
+        while (WaitForSingleObject(self.wake_.get(), INFINITE) == WAIT_OBJECT_0) {
+            std::vector<std::shared_ptr<Playback>> batch;
+            {
+                std::lock_guard guard(self.lock_);
+                if (self.closing_) break;
+                batch.swap(self.waiting_);
+            }
+            for (const auto& p : batch) {
+                if (!p->start()) unregister(p.get());
+            }
+        }
+        return 0;
+    }
+
+    std::mutex lock_;
+    Handle wake_;
+    Handle thread_;
+    bool closing_ = false;
+    std::vector<std::shared_ptr<Playback>> waiting_;
+};
+
+// Never destroyed: its thread may still wait when the process ends without a shutdown.
+Starter& starter() {
+    static Starter* const s = new Starter;
+    return *s;
 }
 
 DWORD WINAPI Playback::thread_main(void* param) {
@@ -277,19 +347,27 @@ void Playback::stream() {
 bool play_sound(std::span<const std::byte> sound, bool loop) {
     const auto parts = find_wave_parts(sound);
     if (!parts) return false;
-    return std::make_shared<Playback>(*parts, loop)->start();
+    auto playback = std::make_shared<Playback>(*parts, loop);
+    // Enrolled first, so that a shutdown finds it whichever thread starts it.
+    enrol(playback);
+    if (starter().hand_over(playback) || playback->start()) return true;
+    unregister(playback.get());
+    return false;
 }
 
 namespace detail {
 
 void stop_sounds() {
+    starter().shut_down();
     std::list<std::shared_ptr<Playback>> running;
     {
         std::lock_guard guard(registry().lock);
         running = registry().running;
     }
     for (const auto& p : running) p->stop();
-    for (const auto& p : running) WaitForSingleObject(p->thread(), INFINITE);
+    for (const auto& p : running) {
+        if (p->thread()) WaitForSingleObject(p->thread(), INFINITE);
+    }
 }
 
 }  // namespace detail
