@@ -112,13 +112,6 @@ bool close_to(COLORREF a, COLORREF b, int tolerance) {
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-RECT client_on_screen(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 // A plain window of one colour under the trainer's window. (Clicks through a hole are not
 // checked: Wine routes injected mouse input by window rectangles, not by the colour key.)
 class Backdrop {

@@ -16,20 +16,6 @@
 namespace e2e {
 namespace {
 
-enum Id {
-    kButton2 = 1,
-    kGroup4 = 2,
-    kStatus = 3,
-    kButton3 = 8,
-    kInstructions = 9,
-    kTabs = 10,
-    kButton1 = 12,
-    kAbout = 14,
-    kGroup3 = 15,
-    kGroup1 = 16,
-    kHelp = 19,
-};
-
 constexpr wchar_t kCarriedFace[] = L"草檀斋Calimor字体";
 
 // The kind of system this run's prefix was made to be, from font_systems.sh.
@@ -154,12 +140,7 @@ std::vector<std::string> rendered(HFONT font, std::wstring_view text,
     constexpr int kWidth = 400;
     const int height = static_cast<int>(rows.size());
     HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bi = top_down_dib(kWidth, height);
     void* bits = nullptr;
     HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old_bmp = SelectObject(dc, bmp);
@@ -251,22 +232,10 @@ RECT window_on_screen(HWND h) {
     return r;
 }
 
-RECT client_on_screen(HWND h) {
-    RECT r;
-    GetClientRect(h, &r);
-    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 // Saves what the player sees, for a person to look at (a top-down 32-bit BMP).
 void save_shot(const RECT& r, const std::wstring& path) {
     const auto pixels = screen_pixels(r);
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = r.right - r.left;
-    info.biHeight = -(r.bottom - r.top);
-    info.biPlanes = 1;
-    info.biBitCount = 32;
+    const BITMAPINFOHEADER info = top_down_dib(r.right - r.left, r.bottom - r.top).bmiHeader;
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;  // "BM"
     file.bfOffBits = sizeof file + sizeof info;
@@ -372,10 +341,10 @@ TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
         {2, kAbout, Where::Label, 0, "作者信息：", 5},
         {2, kButton1, Where::Button, 0, "为人民服务", 5},
         {3, kGroup4, Where::GroupTitle, 0, "坦克VS飞机", 2},
-        {3, kInstructions, Where::Label, 0, "点击 \"变为飞机\" 将坦克改为飞机.", 2},
-        {3, kInstructions, Where::Label, 3, "PS：程序将会自动搜索游戏目录并修改.", 2},
-        {3, kButton3, Where::Button, 0, "变为飞机", 4},
-        {3, kButton2, Where::Button, 0, "变回坦克", 4},
+        {3, kInstructionsLabel, Where::Label, 0, "点击 \"变为飞机\" 将坦克改为飞机.", 2},
+        {3, kInstructionsLabel, Where::Label, 3, "PS：程序将会自动搜索游戏目录并修改.", 2},
+        {3, kPlaneButton, Where::Button, 0, "变为飞机", 4},
+        {3, kTankButton, Where::Button, 0, "变回坦克", 4},
     };
     // Screenshots of the pages beside the test program, to look at.
     const std::wstring shots = build_dir() + L"font-shots\\";
@@ -400,8 +369,8 @@ TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
         if (page == 3) {
             // Words of the same length, in which boxes look the same: the patch buttons, and the
             // first two lines of the instructions, which differ in those words only.
-            EXPECT_NE(button_text(kButton3), button_text(kButton2));
-            EXPECT_NE(label_line(kInstructions, 0), label_line(kInstructions, 1));
+            EXPECT_NE(button_text(kPlaneButton), button_text(kTankButton));
+            EXPECT_NE(label_line(kInstructionsLabel, 0), label_line(kInstructionsLabel, 1));
         }
     }
 }
@@ -409,7 +378,7 @@ TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
 TEST_F(TextsOfTheWindow, StatusLineReadsAfterARun) {
     select_page(3);
     // The prefix has no fixed drive: the run ends at once with its "not found" text.
-    HWND plane = at(kButton3);
+    HWND plane = at(kPlaneButton);
     RECT b;
     GetClientRect(plane, &b);
     click(plane, {b.right / 2, b.bottom / 2});

@@ -305,6 +305,13 @@ RECT rect_in_parent(HWND hwnd) {
     return r;
 }
 
+RECT client_on_screen(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 RECT tab_item_rect(HWND tab, int index) {
     RemoteBuffer buf(tab, sizeof(RECT));
     RECT r{};
@@ -357,12 +364,7 @@ std::vector<std::uint32_t> screen_pixels(const RECT& r) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bi = top_down_dib(w, h);
     void* bits = nullptr;
     HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, bmp);

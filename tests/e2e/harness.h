@@ -111,11 +111,25 @@ enum Id {
 };
 inline constexpr int kComponentCount = kHelp;
 
+// The header of a 32-bit DIB of top-down rows, 0x00RRGGBB each.
+inline BITMAPINFO top_down_dib(int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 // A component of another process's window by its control id.
 HWND component(HWND main, int id);
 std::wstring text_of(HWND hwnd);
 // Outer rectangle relative to the parent's client area.
 RECT rect_in_parent(HWND hwnd);
+// The client area in screen coordinates.
+RECT client_on_screen(HWND hwnd);
 // Tab control queries, made through memory in the tab control's own process.
 RECT tab_item_rect(HWND tab, int index);
 std::wstring tab_item_text(HWND tab, int index);
