@@ -314,7 +314,8 @@ constexpr rt::WindowSpec kMainWindow = {
     .created = on_created,
     .shown = ui::apply_appearance,
     .components = kComponents,
-    .text_fallback = {.resource = ui::kCalligraphyResource, .face = kCalligraphyFont.face},
+    // A plain face made for the window's texts (assets/make_text_font.py).
+    .text_face = {.resource = L"KESTADHEI_TTF", .face = L"Kestad Hei"},
 };
 
 }  // namespace app

@@ -19,18 +19,25 @@ constexpr wchar_t kTankDone[] = L"飞机已经变回坦克啦!~~.";
 constexpr wchar_t kNotFound[] = L"没有找到游戏目录!~~";
 
 // What the player reads when the definition file was not changed: the file, what is wrong and
-// what to do about it.
-std::wstring failure_text(rt::FileStatus status, const std::wstring& path) {
+// what to do about it. The path's place in the text lets the status line shorten it to fit.
+struct Failure {
+    std::wstring text;
+    rt::PathSpan path;
+};
+Failure about(std::wstring_view before, const std::wstring& path, std::wstring_view after) {
+    return {std::wstring(before) + path + std::wstring(after), {before.size(), path.size()}};
+}
+Failure failure_text(rt::FileStatus status, const std::wstring& path) {
     switch (status) {
-        case rt::FileStatus::Missing: return L"找不到 " + path + L"，文件没有修改.";
+        case rt::FileStatus::Missing: return about(L"找不到 ", path, L"，文件没有修改.");
         case rt::FileStatus::InUse:
-            return L"无法写入 " + path + L"：文件正被其他程序使用，请先关闭游戏.";
-        case rt::FileStatus::Denied: return L"无法写入 " + path + L"，请以管理员身份运行!";
-        default: return L"无法写入 " + path + L"，文件没有修改.";
+            return about(L"无法写入 ", path, L"：文件正被其他程序使用，请先关闭游戏.");
+        case rt::FileStatus::Denied: return about(L"无法写入 ", path, L"，请以管理员身份运行!");
+        default: return about(L"无法写入 ", path, L"，文件没有修改.");
     }
 }
-std::wstring unrecognised(const std::wstring& path) {
-    return L"无法识别 " + path + L"，文件没有修改.";
+Failure unrecognised(const std::wstring& path) {
+    return about(L"无法识别 ", path, L"，文件没有修改.");
 }
 
 rt::Component status() {
@@ -60,7 +67,7 @@ void enable_buttons() {
 // State of the run in progress; there is never more than one.
 bool g_running = false;
 bool g_window_closed = false;
-std::wstring g_failure;  // the latest failure of this run: no later success may hide it
+Failure g_failure;  // the latest failure of this run: no later success may hide it
 
 // Shows the entry examined last and keeps the window responsive. Redrawing the label for every
 // entry, or even for every folder, costs more than the walk itself (three times as long over
@@ -94,7 +101,7 @@ class ProgressLabel final : public WalkObserver {
     static constexpr std::chrono::milliseconds kPumpInterval{10};
 
     void flush() {
-        if (dirty_) rt::set_caption(label_, text_);
+        if (dirty_) rt::set_caption(label_, text_, {0, text_.size()});
         dirty_ = false;
         shown_at_ = std::chrono::steady_clock::now();
     }
@@ -136,7 +143,7 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     // while later drives are searched; a second run inside this one is not started.
     if (g_running) return;
     g_running = true;
-    g_failure.clear();
+    g_failure = {};
     struct Done {
         ~Done() { g_running = false; }
     } done;
@@ -185,7 +192,7 @@ bool delete_definition() {
 void write_definition(Version v) {
     const std::wstring path = rt::caption(definition_label());
     std::string current;
-    std::wstring outcome;
+    Failure outcome;
     // Only the player's own file is rewritten: where there is none, none is made.
     rt::FileStatus result = rt::read_file(path, current);
     if (result == rt::FileStatus::Done) {
@@ -200,11 +207,11 @@ void write_definition(Version v) {
         g_window_closed = true;
         return;
     }
-    if (!outcome.empty()) g_failure = outcome;
-    if (g_failure.empty()) {
+    if (!outcome.text.empty()) g_failure = outcome;
+    if (g_failure.text.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
-        rt::set_caption(status(), g_failure);
+        rt::set_caption(status(), g_failure.text, g_failure.path);
     }
     enable_buttons();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/handles.h"
+#include "runtime/runtime.h"
 #include "runtime/template.h"
 
 namespace rt::detail {
@@ -24,6 +25,7 @@ struct ComponentState {
     HWND hwnd = nullptr;
     bool visible = false;
     std::wstring caption;
+    PathSpan path;  // of the caption; empty when it holds none
     int interval = 0;
     bool timer_armed = false;
 };

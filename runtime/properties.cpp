@@ -82,6 +82,10 @@ std::wstring caption(Component c) {
 }
 
 void set_caption(Component c, std::wstring_view text) {
+    set_caption(c, text, PathSpan{});
+}
+
+void set_caption(Component c, std::wstring_view text, PathSpan path) {
     if (c.is_main()) {
         SetWindowTextW(state().main, std::wstring(text).c_str());
         return;
@@ -89,6 +93,7 @@ void set_caption(Component c, std::wstring_view text) {
     ComponentState* st = component_at(c);
     if (!st) return;
     st->caption.assign(text);
+    st->path = path.begin < text.size() ? PathSpan{path.begin, std::min(path.length, text.size() - path.begin)} : PathSpan{};
     if (st->hwnd) {
         SetWindowTextW(st->hwnd, st->caption.c_str());
         invalidate_behind(*st);

@@ -63,6 +63,15 @@ void simulate_key(int first, int second = 0, int third = 0);
 // Component properties.
 std::wstring caption(Component c);
 void set_caption(Component c, std::wstring_view text);
+// Where a caption holds a path: the characters [begin, begin + length).
+struct PathSpan {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+// A caption with a path in it. The caption stays whole; where a label can't show it whole, it
+// shows the path shortened in the middle with an ellipsis, as Windows shows a path in a fixed
+// space. A label whose caption is all path shows it on one line.
+void set_caption(Component c, std::wstring_view text, PathSpan path);
 bool visible(Component c);
 void set_visible(Component c, bool visible);
 void set_disabled(Component c, bool disabled);

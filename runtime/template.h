@@ -70,9 +70,9 @@ struct WindowSpec {
     void (*created)();
     void (*shown)();
     std::span<const ComponentSpec> components;
-    // The texts' font is DEFAULT_GUI_FONT where it can draw them, else an installed Chinese
-    // face, else this one.
-    CarriedFont text_fallback = {};
+    // The texts' font: DEFAULT_GUI_FONT where Windows draws them in it, else this face, else an
+    // installed Chinese face.
+    CarriedFont text_face = {};
 };
 
 }  // namespace rt

@@ -90,37 +90,55 @@ std::vector<std::wstring> chinese_faces() {
     return faces;
 }
 
+// Wine draws text with FreeType and obeys each face's "gasp" table, and the Chinese faces a Linux
+// system has (WenQuanYi Zen Hei) forbid smoothing from 9 to 16 pixels: at the GUI font's 11
+// pixels their thin strokes drop out, linked to the GUI font or not. Windows draws the GUI font's
+// Chinese through its own font linking and faces, which keep their strokes. Wine's ntdll is the
+// one that exports wine_get_version; Windows' has no such export.
+bool drawn_by_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace
 
 // The window's text font is chosen once, before any component exists, so that each gets it with
 // its creation. The check draws the characters (rather than looking them up in the font's glyph
 // table): DEFAULT_GUI_FONT's own face has no Chinese glyphs on any Windows, and it is the
-// system's font linking that draws them there.
+// system's font linking that draws them there. Where the GUI font is not used, the carried face
+// comes first: made for these texts and smoothed at every size, it keeps their strokes where
+// installed faces may not.
 HFONT choose_text_font(const WindowSpec& spec) {
     const auto gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const std::wstring chars = characters_to_check(spec);
-    if (chars.empty() || draws_all(gui, chars)) return gui;
-    // Another face at the GUI font's size and settings, drawn whole: smoothed at this size, the
-    // thin strokes of many Chinese faces (the carried brush face among them) come out too faint.
+    if (chars.empty() || (!drawn_by_wine() && draws_all(gui, chars))) return gui;
+    // Another face at the GUI font's size, in the system's smoothing.
     LOGFONTW lf{};
     GetObjectW(gui, sizeof lf, &lf);
     lf.lfCharSet = GB2312_CHARSET;
-    lf.lfQuality = NONANTIALIASED_QUALITY;
-    const auto face_that_draws = [&](const wchar_t* face) -> GdiObject<HFONT> {
+    lf.lfQuality = DEFAULT_QUALITY;
+    const LONG gui_weight = lf.lfWeight;
+    const auto face_that_draws = [&](const wchar_t* face, LONG weight) -> GdiObject<HFONT> {
         lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+        lf.lfWeight = weight;
         GdiObject<HFONT> font(CreateFontIndirectW(&lf));
         if (font && !draws_all(font.get(), chars)) font.reset();
         return font;
     };
-    for (const auto& face : chinese_faces()) {
-        if (auto font = face_that_draws(face.c_str())) return state().keep(std::move(font));
-    }
-    // Only now, when no installed face will do, is the carried face needed before the window.
-    const CarriedFont& carried = spec.text_fallback;
+    const CarriedFont& carried = spec.text_face;
     if (carried.resource && carried.face && add_private_font(resource_bytes(carried.resource))) {
-        if (auto font = face_that_draws(carried.face)) return state().keep(std::move(font));
+        // Smoothed at 11 pixels, its regular strokes come out a shade too light to read well;
+        // emboldened (it has one weight) they read as the GUI font's text does on Windows.
+        if (auto font = face_that_draws(carried.face, FW_SEMIBOLD)) {
+            return state().keep(std::move(font));
+        }
     }
-    // Nothing draws them: boxes, as any program would show.
+    for (const auto& face : chinese_faces()) {
+        if (auto font = face_that_draws(face.c_str(), gui_weight)) {
+            return state().keep(std::move(font));
+        }
+    }
+    // Nothing else draws them: the GUI font, with boxes where it can't, as any program shows.
     return gui;
 }
 
