@@ -56,21 +56,6 @@ class FontTest(unittest.TestCase):
                 self.assertIn(ord(ch), cmap)
                 self.assertGreater(glyf[cmap[ord(ch)]].numberOfContours, 0)
 
-    def test_holds_every_character_of_the_window_texts(self):
-        # The window falls back to this face where the system has no Chinese one.
-        texts = window_texts()
-        joined = "".join(texts)
-        for sample in ("热键与功能说明：", "游戏外挂", "变为飞机", "没有找到游戏目录"):
-            self.assertIn(sample, joined, "the texts are read from the sources")
-        self.assertIn('"变为飞机"', joined, "escapes are undone")
-        cmap = self.font.getBestCmap()
-        glyf = self.font["glyf"]
-        chars = {c for c in joined if c >= " "}
-        missing = sorted(c for c in chars if ord(c) not in cmap)
-        self.assertEqual(missing, [], "add them to make_font.py's subset and run it")
-        blank = sorted(c for c in chars - {" "} if glyf[cmap[ord(c)]].numberOfContours == 0)
-        self.assertEqual(blank, [])
-
     def test_regular_weight_and_simplified_chinese_code_page(self):
         os2 = self.font["OS/2"]
         self.assertEqual(os2.usWeightClass, 400)
@@ -79,6 +64,55 @@ class FontTest(unittest.TestCase):
     def test_keeps_its_licence_beside_it(self):
         text = (ASSETS / "Calimor-LICENSE.txt").read_text(encoding="utf-8")
         self.assertIn("ARPHIC PUBLIC LICENSE", text)
+
+
+class TextFaceTest(unittest.TestCase):
+    """The plain face the window's texts are drawn in under Wine."""
+
+    def setUp(self):
+        self.font = TTFont(ASSETS / "KestadHei.ttf")
+
+    def test_holds_every_character_of_the_window_texts(self):
+        texts = window_texts()
+        joined = "".join(texts)
+        for sample in ("热键与功能说明：", "游戏外挂", "变为飞机", "没有找到游戏目录"):
+            self.assertIn(sample, joined, "the texts are read from the sources")
+        self.assertIn('"变为飞机"', joined, "escapes are undone")
+        cmap = self.font.getBestCmap()
+        glyf = self.font["glyf"]
+        # The ellipsis stands for the folders a shortened path leaves out.
+        chars = {c for c in joined if c >= " "} | {"…"}
+        missing = sorted(c for c in chars if ord(c) not in cmap)
+        self.assertEqual(missing, [], "run make_text_font.py")
+        blank = sorted(c for c in chars - {" "} if glyf[cmap[ord(c)]].numberOfContours == 0)
+        self.assertEqual(blank, [])
+
+    def test_holds_the_folder_names_a_path_may_have(self):
+        cmap = self.font.getBestCmap()
+        for word in ("游戏", "侠盗猎车手", "罪恶都市", "桌面", "下载", "Program Files (x86)"):
+            with self.subTest(word=word):
+                self.assertTrue(all(ord(c) in cmap for c in word))
+
+    def test_asks_for_smoothing_at_the_text_size(self):
+        # Wine draws a face unsmoothed wherever its gasp table says so, and then thin strokes
+        # drop out at 11 pixels.
+        ranges = sorted(self.font["gasp"].gaspRange.items())
+        for size in range(9, 17):
+            flags = next(flags for top, flags in ranges if size <= top)
+            self.assertTrue(flags & 2, f"no smoothing at {size} px")
+
+    def test_a_line_at_eleven_pixels_takes_twelve(self):
+        # The help's eighteen lines then fit their label, 224 pixels high.
+        os2, upm = self.font["OS/2"], self.font["head"].unitsPerEm
+        ascent, descent = round(os2.usWinAscent * 11 / upm), round(os2.usWinDescent * 11 / upm)
+        self.assertEqual(ascent + descent, 12)
+
+    def test_names_and_licence(self):
+        name = self.font["name"]
+        self.assertEqual(name.getName(1, 3, 1, 0x0409).toUnicode(), "Kestad Hei")
+        text = (ASSETS / "KestadHei-LICENSE.txt").read_text(encoding="utf-8")
+        self.assertIn("Apache License", text)
+        self.assertIn("WenQuanYi Micro Hei", text)
 
 
 class PreviewTest(unittest.TestCase):

@@ -52,9 +52,29 @@ run() { # system, then environment settings for every Wine program of that copy
     env "$@" "$repo/tools/wine/with-prefix" --drive "w:=$build:network" --type c:=network -- \
         bash "$0" --inside "$system"
 }
+shots=$build/font-shots
+rm -f "$shots"/*.bmp "$shots"/*.txt
 status=0
 run linked || status=1
 run unlinked || status=1
 run none FONTCONFIG_FILE="$work/fonts.conf" || status=1
-echo "Screenshots of every page: $build/font-shots/"
+echo "Screenshots of every page: $shots/"
+
+# A real reader on what each system shows: the help must give back at least 90 % of its Chinese
+# characters; the other pages' figures are printed for a person to compare.
+echo "== read by tesseract"
+for system in linked unlinked none; do
+    for text in help about instructions; do
+        minimum=0
+        if [ "$text" = help ]; then minimum=90; fi
+        if [ ! -f "$shots/$system-$text.bmp" ]; then
+            echo "$system-$text.bmp: not saved"
+            status=1
+        elif ! /usr/bin/python3 "$repo/tests/e2e/ocr_share.py" "$shots/$system-$text.bmp" \
+            "$shots/$system-$text.txt" "$minimum"; then
+            echo "  below $minimum %"
+            status=1
+        fi
+    done
+done
 exit $status

@@ -16,7 +16,9 @@
 namespace e2e {
 namespace {
 
-constexpr wchar_t kCarriedFace[] = L"草檀斋Calimor字体";
+// The plain face the trainer carries for its texts, and its resource in the exe.
+constexpr wchar_t kTextFace[] = L"Kestad Hei";
+constexpr wchar_t kTextFaceResource[] = L"KESTADHEI_TTF";
 
 // The kind of system this run's prefix was made to be, from font_systems.sh.
 enum class System { Linked, Unlinked, NoChinese, Unknown };
@@ -35,16 +37,21 @@ System system_under_test() {
 // and the greyish-blue borders around them. Faint text has little ink.
 class Ink {
   public:
-    Ink(int width, int height, const std::uint32_t* pixels) : w_(width), h_(height) {
+    // darker: how dark a pixel must be in each channel to count; a smoothed stroke one pixel
+    // thin, such as an underscore's, is mid-grey.
+    Ink(int width, int height, const std::uint32_t* pixels, int darker = 96)
+        : w_(width), h_(height) {
         ink_.resize(static_cast<std::size_t>(w_) * h_);
         for (std::size_t i = 0; i < ink_.size(); ++i) {
             const std::uint32_t p = pixels[i];
-            ink_[i] = ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+            ink_[i] = static_cast<int>((p >> 16) & 0xFF) < darker &&
+                      static_cast<int>((p >> 8) & 0xFF) < darker &&
+                      static_cast<int>(p & 0xFF) < darker;
         }
     }
-    static Ink of_screen(const RECT& r) {
+    static Ink of_screen(const RECT& r, int darker = 96) {
         const auto pixels = screen_pixels(r);
-        return Ink(r.right - r.left, r.bottom - r.top, pixels.data());
+        return Ink(r.right - r.left, r.bottom - r.top, pixels.data(), darker);
     }
 
     // The lines of text, top down: each a run of rows holding ink, [first, last).
@@ -77,6 +84,28 @@ class Ink {
         return cols;
     }
     std::vector<std::string> first_line() const { return text_of_line(0); }
+    std::vector<std::string> last_line() const { return text_of_line(lines().size() - 1); }
+
+    // The horizontal rules: runs of rows each holding a stretch of ink at least `length` long,
+    // which no text has. Underscores leave a pixel or two between them.
+    std::size_t rules(int length) const {
+        constexpr int kGap = 2;
+        std::size_t count = 0;
+        bool in_rule = false;
+        for (int y = 0; y < h_; ++y) {
+            int start = -1, last = -kGap - 2, longest = 0;
+            for (int x = 0; x < w_; ++x) {
+                if (!at(x, y)) continue;
+                if (x - last > kGap + 1) start = x;
+                last = x;
+                longest = std::max(longest, x - start + 1);
+            }
+            const bool rule = longest >= length;
+            count += rule && !in_rule;
+            in_rule = rule;
+        }
+        return count;
+    }
 
   private:
     bool at(int x, int y) const { return ink_[static_cast<std::size_t>(y) * w_ + x]; }
@@ -189,27 +218,15 @@ std::vector<std::wstring> chinese_faces() {
     return faces;
 }
 
-// A face at the GUI font's size and settings, drawn whole (unsmoothed), as the trainer puts it in
-// the GUI font's place.
-HFONT face_at_gui_size(const std::wstring& face) {
+// A face at the GUI font's size, in the system's smoothing, as the trainer puts it in the GUI
+// font's place.
+HFONT face_at_gui_size(const std::wstring& face, LONG weight) {
     LOGFONTW lf{};
     GetObjectW(gui_font(), sizeof lf, &lf);
     lf.lfCharSet = GB2312_CHARSET;
-    lf.lfQuality = NONANTIALIASED_QUALITY;
+    lf.lfWeight = weight;
     lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     return CreateFontIndirectW(&lf);
-}
-
-// True when the font's own face has a glyph for every character (no font linking counts here).
-bool face_has_glyphs(HFONT font, std::wstring_view text) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    std::vector<WORD> glyphs(text.size());
-    const DWORD done = GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()),
-                                        glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return done == text.size() && std::find(glyphs.begin(), glyphs.end(), 0xFFFF) == glyphs.end();
 }
 
 std::vector<char> carried_font() {
@@ -218,7 +235,7 @@ std::vector<char> carried_font() {
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     std::vector<char> out;
     if (!m) return out;
-    if (HRSRC r = FindResourceW(m, L"CALIMOR_TTF", MAKEINTRESOURCEW(10))) {
+    if (HRSRC r = FindResourceW(m, kTextFaceResource, MAKEINTRESOURCEW(10))) {
         const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
         if (p) out.assign(p, p + SizeofResource(m, r));
     }
@@ -245,6 +262,16 @@ void save_shot(const RECT& r, const std::wstring& path) {
     out.write(reinterpret_cast<const char*>(&info), sizeof info);
     out.write(reinterpret_cast<const char*>(pixels.data()),
               static_cast<std::streamsize>(pixels.size() * 4));
+}
+
+// A text as UTF-8, for a reader outside Wine.
+void save_text(const std::wstring& text, const std::wstring& path) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
+                        nullptr, nullptr);
+    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Each run prepares its prefix to be one kind of system; a prefix that is not would let the
@@ -356,6 +383,16 @@ TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
         select_page(page);
         save_shot(window_on_screen(main_),
                   shots + system + L"-page" + std::to_wstring(page) + L".bmp");
+        // The page's long text as the player sees it, and as it is, for font_systems.sh to read
+        // with a real reader.
+        const std::pair<int, const wchar_t*> long_texts[] = {
+            {kHelp, L"help"}, {kHelp, nullptr}, {kAbout, L"about"}, {kInstructionsLabel, L"instructions"}};
+        const auto& [id, name] = long_texts[page];
+        if (name) {
+            const std::wstring base = shots + system + L"-" + name;
+            save_shot(label_area(id), base + L".bmp");
+            save_text(text_of(at(id)), base + L".txt");
+        }
         for (int tab = 0; tab < 4; ++tab) {
             EXPECT_TRUE(reads_as_text(tab_title(tab), tab == 3 ? 2 : 4)) << "tab " << tab;
         }
@@ -390,11 +427,10 @@ TEST_F(TextsOfTheWindow, StatusLineReadsAfterARun) {
     EXPECT_TRUE(reads_as_text(label_line(kStatus), 4));
 }
 
-// Which face the texts are in: the GUI font where it draws them, else an installed Chinese face
-// that has them all, else the face the trainer carries; at the GUI font's size, and drawn whole
-// where not in the GUI font. Drawn by this program so on the same backgrounds, the texts must
-// come out the same.
-TEST_F(TextsOfTheWindow, UseTheGuiFontElseAnInstalledChineseFaceElseTheCarriedOne) {
+// Which face the texts are in: under Wine, on every kind of system, the plain face the trainer
+// carries, at the GUI font's size and emboldened. Drawn by this program so on the same
+// backgrounds, the texts must come out the same.
+TEST_F(TextsOfTheWindow, AreInTheCarriedPlainFaceUnderWine) {
     struct Probe {
         const wchar_t* text;
         int id;
@@ -404,46 +440,58 @@ TEST_F(TextsOfTheWindow, UseTheGuiFontElseAnInstalledChineseFaceElseTheCarriedOn
         {L"热键与功能说明：", kHelp, false},
         {L"罪恶都市 - 外挂功能", kGroup1, true},
     };
-    std::vector<HFONT> fonts;
-    switch (system_under_test()) {
-        case System::Linked: fonts.push_back(gui_font()); break;
-        case System::Unlinked:
-            for (const auto& face : chinese_faces()) {
-                HFONT f = face_at_gui_size(face);
-                bool all = true;
-                for (const Probe& p : probes) all = all && face_has_glyphs(f, p.text);
-                if (all) {
-                    fonts.push_back(f);
-                } else {
-                    DeleteObject(f);
-                }
-            }
-            ASSERT_FALSE(fonts.empty()) << "no installed face has the texts' characters";
-            break;
-        case System::NoChinese: {
-            auto bytes = carried_font();
-            DWORD faces = 0;
-            ASSERT_NE(AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
-                                           &faces),
-                      nullptr);
-            fonts.push_back(face_at_gui_size(kCarriedFace));
-            break;
-        }
-        case System::Unknown: FAIL() << "unknown system";
-    }
+    auto bytes = carried_font();
+    ASSERT_FALSE(bytes.empty()) << "the exe carries no text face";
+    DWORD faces = 0;
+    ASSERT_NE(AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &faces),
+              nullptr);
+    HFONT carried = face_at_gui_size(kTextFace, FW_SEMIBOLD);
     select_page(0);
     for (const Probe& p : probes) {
         // Each text lies on the page's gradient; a column beside it shows that of each row.
         const RECT area = p.title ? title_area(p.id) : label_area(p.id);
         const auto rows = backgrounds(area, p.title ? area.left + 7 : area.right - 40);
         const auto shown = Ink::of_screen(area).first_line();
-        bool found = false;
-        for (HFONT f : fonts) found = found || rendered(f, p.text, rows) == shown;
-        EXPECT_TRUE(found) << "drawn in another face:\n" << picture(shown, shown.size());
+        EXPECT_EQ(rendered(carried, p.text, rows), shown)
+            << "drawn in another face:\n" << picture(shown, shown.size());
     }
-    for (HFONT f : fonts) {
-        if (f != gui_font()) DeleteObject(f);
-    }
+    DeleteObject(carried);
+}
+
+// The help's eighteen lines all show inside the help's own label, whose size is the template's:
+// its two rules of underscores as lines, and its last line whole.
+TEST_F(TextsOfTheWindow, TheHelpShowsAllItsLinesInsideItsLabel) {
+    select_page(0);
+    const std::wstring help = text_of(at(kHelp));
+    ASSERT_EQ(std::count(help.begin(), help.end(), L'\n'), 17);
+    const std::wstring last = help.substr(help.rfind(L'\n') + 1);
+    RECT label;
+    GetWindowRect(at(kHelp), &label);
+    ASSERT_EQ(label.bottom - label.top, 224);
+    const RECT area = label_area(kHelp);
+    const Ink ink = Ink::of_screen(area);
+    EXPECT_EQ(Ink::of_screen(area, 192).rules(200), 2u) << "the rules of underscores";
+    auto bytes = carried_font();
+    DWORD faces = 0;
+    ASSERT_NE(AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &faces),
+              nullptr);
+    HFONT carried = face_at_gui_size(kTextFace, FW_SEMIBOLD);
+    const auto lines = ink.lines();
+    ASSERT_FALSE(lines.empty());
+    // The last line's own rows, from a row above its ink, on the label's background.
+    const RECT last_rows{area.left, area.top + lines.back().first - 3, area.right,
+                         area.top + lines.back().second + 1};
+    const auto shown = Ink::of_screen(last_rows).first_line();
+    EXPECT_EQ(rendered(carried, last, backgrounds(last_rows, area.right - 40)), shown)
+        << "the last line is not whole:\n" << picture(shown, shown.size());
+    DeleteObject(carried);
+    // Nothing of it below the label, in the group box.
+    RECT below = window_on_screen(at(kGroup1));
+    below.top = label.bottom;
+    below.bottom -= 2;  // the group box's own frame
+    below.left += 4;
+    below.right -= 4;
+    EXPECT_TRUE(Ink::of_screen(below).lines().empty()) << "something is drawn below the label";
 }
 
 }  // namespace
