@@ -42,8 +42,7 @@ bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r,
 
 // True when the text, laid out as DrawText lays it out, shows whole in r: no line wider than r,
 // and the last line's characters above r's bottom (a descender may be cut, as on any label).
-bool shows_whole(HDC dc, std::wstring_view text, const RECT& r, UINT flags,
-                 const TEXTMETRICW& tm) {
+bool shows_whole(HDC dc, std::wstring_view text, const RECT& r, UINT flags, const TEXTMETRICW& tm) {
     RECT laid = r;
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &laid, flags | DT_CALCRECT);
     if (laid.right - laid.left > r.right - r.left) return false;

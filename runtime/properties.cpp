@@ -93,7 +93,9 @@ void set_caption(Component c, std::wstring_view text, PathSpan path) {
     ComponentState* st = component_at(c);
     if (!st) return;
     st->caption.assign(text);
-    st->path = path.begin < text.size() ? PathSpan{path.begin, std::min(path.length, text.size() - path.begin)} : PathSpan{};
+    st->path = path.begin < text.size()
+                   ? PathSpan{path.begin, std::min(path.length, text.size() - path.begin)}
+                   : PathSpan{};
     if (st->hwnd) {
         SetWindowTextW(st->hwnd, st->caption.c_str());
         invalidate_behind(*st);

@@ -392,11 +392,26 @@ void paint_group_box(HWND hwnd, HDC target) {
         }
         exclude_opaque_children(hwnd, target);
     }
-    // The box painted over its see-through children: let them draw their text again.
-    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (IsWindowVisible(c) && (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) {
+}
+
+// The box painted over its see-through children where it painted (painted, in its client
+// coordinates; null: all of it): let them draw their text again there, and only there. Text
+// drawn again where nothing was painted under it would lie on its own smoothed edges, which
+// then darken at every redraw.
+void redraw_see_through_children(HWND box, HRGN painted) {
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c) || !(GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) continue;
+        if (!painted) {
             InvalidateRect(c, nullptr, FALSE);
+            continue;
         }
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+        const detail::GdiObject<HRGN> part(CreateRectRgn(0, 0, 0, 0));
+        if (!part || CombineRgn(part.get(), painted, nullptr, RGN_COPY) == ERROR) continue;
+        OffsetRgn(part.get(), -r.left, -r.top);
+        InvalidateRgn(c, part.get(), FALSE);
     }
 }
 
@@ -427,8 +442,22 @@ LRESULT button_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:
         case WM_PRINTCLIENT:
-            paint_or_print(hwnd, msg, wparam,
-                           button_type(hwnd) == BS_GROUPBOX ? paint_group_box : paint_push_button);
+            if (button_type(hwnd) != BS_GROUPBOX) {
+                paint_or_print(hwnd, msg, wparam, paint_push_button);
+                return 0;
+            }
+            {
+                // What this paint covers: the update region, or all of the box when printed.
+                detail::GdiObject<HRGN> painted;
+                if (msg == WM_PAINT) {
+                    painted.reset(CreateRectRgn(0, 0, 0, 0));
+                    if (painted && GetUpdateRgn(hwnd, painted.get(), FALSE) == ERROR) {
+                        painted.reset();
+                    }
+                }
+                paint_or_print(hwnd, msg, wparam, paint_group_box);
+                redraw_see_through_children(hwnd, painted.get());
+            }
             return 0;
         case WM_MOUSEMOVE:
             if (button_type(hwnd) != BS_GROUPBOX && !GetPropW(hwnd, kHotProp)) {

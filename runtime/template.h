@@ -65,7 +65,7 @@ struct CarriedFont {
 
 struct WindowSpec {
     const wchar_t* title;
-    int width, height;  // outer size
+    int width, height;    // outer size
     const wchar_t* icon;  // resource name
     void (*created)();
     void (*shown)();

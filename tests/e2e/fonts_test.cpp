@@ -249,21 +249,6 @@ RECT window_on_screen(HWND h) {
     return r;
 }
 
-// Saves what the player sees, for a person to look at (a top-down 32-bit BMP).
-void save_shot(const RECT& r, const std::wstring& path) {
-    const auto pixels = screen_pixels(r);
-    const BITMAPINFOHEADER info = top_down_dib(r.right - r.left, r.bottom - r.top).bmiHeader;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * 4);
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    out.write(reinterpret_cast<const char*>(pixels.data()),
-              static_cast<std::streamsize>(pixels.size() * 4));
-}
-
 // A text as UTF-8, for a reader outside Wine.
 void save_text(const std::wstring& text, const std::wstring& path) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
@@ -385,8 +370,10 @@ TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
                   shots + system + L"-page" + std::to_wstring(page) + L".bmp");
         // The page's long text as the player sees it, and as it is, for font_systems.sh to read
         // with a real reader.
-        const std::pair<int, const wchar_t*> long_texts[] = {
-            {kHelp, L"help"}, {kHelp, nullptr}, {kAbout, L"about"}, {kInstructionsLabel, L"instructions"}};
+        const std::pair<int, const wchar_t*> long_texts[] = {{kHelp, L"help"},
+                                                             {kHelp, nullptr},
+                                                             {kAbout, L"about"},
+                                                             {kInstructionsLabel, L"instructions"}};
         const auto& [id, name] = long_texts[page];
         if (name) {
             const std::wstring base = shots + system + L"-" + name;
@@ -452,8 +439,8 @@ TEST_F(TextsOfTheWindow, AreInTheCarriedPlainFaceUnderWine) {
         const RECT area = p.title ? title_area(p.id) : label_area(p.id);
         const auto rows = backgrounds(area, p.title ? area.left + 7 : area.right - 40);
         const auto shown = Ink::of_screen(area).first_line();
-        EXPECT_EQ(rendered(carried, p.text, rows), shown)
-            << "drawn in another face:\n" << picture(shown, shown.size());
+        EXPECT_EQ(rendered(carried, p.text, rows), shown) << "drawn in another face:\n"
+                                                          << picture(shown, shown.size());
     }
     DeleteObject(carried);
 }
@@ -483,7 +470,8 @@ TEST_F(TextsOfTheWindow, TheHelpShowsAllItsLinesInsideItsLabel) {
                          area.top + lines.back().second + 1};
     const auto shown = Ink::of_screen(last_rows).first_line();
     EXPECT_EQ(rendered(carried, last, backgrounds(last_rows, area.right - 40)), shown)
-        << "the last line is not whole:\n" << picture(shown, shown.size());
+        << "the last line is not whole:\n"
+        << picture(shown, shown.size());
     DeleteObject(carried);
     // Nothing of it below the label, in the group box.
     RECT below = window_on_screen(at(kGroup1));

@@ -421,4 +421,18 @@ SoundCapture::Streams SoundCapture::settled(std::size_t n,
     return streams();
 }
 
+void save_shot(const RECT& r, const std::wstring& path) {
+    const auto pixels = screen_pixels(r);
+    const BITMAPINFOHEADER info = top_down_dib(r.right - r.left, r.bottom - r.top).bmiHeader;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * 4);
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size() * 4));
+}
+
 }  // namespace e2e

@@ -139,6 +139,9 @@ void click(HWND hwnd, POINT client_point);
 void click_tab(HWND tab, int index);
 // The pixels of a screen rectangle as the user sees them: rows top down, 0x00RRGGBB each.
 std::vector<std::uint32_t> screen_pixels(const RECT& r);
+// Saves what the player sees of a screen rectangle as a BMP file (top-down, 32-bit), for a
+// person or a reader outside Wine to look at.
+void save_shot(const RECT& r, const std::wstring& path);
 // The window's children, top of the stacking order first.
 std::vector<HWND> children_top_first(HWND parent);
 

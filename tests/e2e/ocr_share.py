@@ -3,6 +3,7 @@
 that come back, in order; exits 1 when it is below the minimum.
 
     ocr_share.py picture.bmp text.txt [minimum percent]
+    ocr_share.py picture.bmp --find words     exits 1 unless the words are read, whole
 
 The picture is enlarged four times (Lanczos) and read as one block of lines (--psm 6) with the
 simplified-Chinese data: how a reader copes with small screen text."""
@@ -39,6 +40,10 @@ def read(picture):
 
 
 def main():
+    if sys.argv[2] == "--find":
+        words, read_text = sys.argv[3], "".join(read(sys.argv[1]).split())
+        print(f"{Path(sys.argv[1]).name}: read {read_text!r}")
+        sys.exit(0 if words in read_text else 1)
     picture, text = sys.argv[1], Path(sys.argv[2]).read_text(encoding="utf-8")
     minimum = float(sys.argv[3]) if len(sys.argv) > 3 else 0
     want = chinese(text)

@@ -38,7 +38,17 @@ run() { # gtest filter, with-prefix options...
         timeout -k 5 600 wine 'W:\e2e_patch.exe' --gtest_filter="$filter"
 }
 status=0
+rm -f "$build/patch-shots/"*.bmp
 run 'Drives.*' --drive "d:=$fx/d:cdrom" --drive "e:=$fx/e" || status=1
+# What a reader makes of the status line after a failure under a long path: the advice, whole.
+shot=$build/patch-shots/long-path-status.bmp
+if [ ! -f "$shot" ]; then
+    echo "no picture of the status line after a long-path failure"
+    status=1
+elif ! /usr/bin/python3 "$repo/tests/e2e/ocr_share.py" "$shot" --find 请以管理员身份运行; then
+    echo "the advice is not read in the status line"
+    status=1
+fi
 run 'Hostile.*' --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive "g:=$fx/g" ||
     status=1
 exit $status

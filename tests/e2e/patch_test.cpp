@@ -3,6 +3,7 @@
 // the Hostile tests with C: a network drive and fixed E:, F:, G:. X: holds the expected files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -221,6 +222,10 @@ class PatchTest : public ::testing::Test {
                      std::chrono::milliseconds timeout = 60s) {
         start();
         press(id);
+        return run_end(last_found, timeout);
+    }
+    // The end of a run already started, as run() waits for it.
+    std::wstring run_end(const std::wstring& last_found, std::chrono::milliseconds timeout = 60s) {
         std::wstring status;
         // Each read is answered at a later event pump of the run than the one before, so 标签2
         // goes first: once it holds the last drive's result, a final status is the run's end.
@@ -447,6 +452,80 @@ TEST_F(Drives, PlayersOwnNewFilesAreKept) {
         EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), in_use_text(ide));
     }
     EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
+}
+
+// A failure under a long game path, as Debian's Steam gives one: the status line holds the whole
+// text, shows it inside its own rectangle with the path shortened so that the advice shows, and
+// draws nothing outside it. patch_drives.sh reads the saved status line with tesseract.
+TEST_F(Drives, LongPathFailureShowsItsAdviceInsideTheStatusLine) {
+    const std::wstring folder =
+        L"E:\\home\\player\\.steam\\debian-installation\\steamapps\\common\\Grand Theft Auto Vice "
+        L"City\\";
+    const std::wstring ide = folder + L"data\\default.ide";
+    ASSERT_GE(ide.size(), 95u);
+    make_game(folder);
+    SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_READONLY);
+    const auto rect = [&](int id) {
+        RECT r;
+        GetWindowRect(button(id), &r);
+        return r;
+    };
+    start();
+    SetCursorPos(0, 0);
+    std::this_thread::sleep_for(500ms);
+    const RECT group = rect(kGroup4);
+    const auto before = screen_pixels(group);
+    const std::wstring shots = build_dir() + L"patch-shots\\";
+    CreateDirectoryW(shots.c_str(), nullptr);
+    save_shot(group, shots + L"long-path-before.bmp");
+    press(kPlaneButton);
+    EXPECT_EQ(run_end(folder + L"gta-vc.exe"), denied_text(ide));
+    SetCursorPos(0, 0);
+    std::this_thread::sleep_for(500ms);
+    const auto after = screen_pixels(group);
+    save_shot(group, shots + L"long-path-after.bmp");
+
+    // Every pixel of the group box is as it was, but in the status line and in what a run
+    // changes by design: the searched-entry label, and the buttons (the clicked one has the
+    // focus now).
+    const RECT changing[] = {rect(kStatus), rect(kLabel1), rect(kPlaneButton), rect(kTankButton)};
+    const int width = group.right - group.left;
+    int changed = 0;
+    for (int y = group.top; y < group.bottom; ++y) {
+        for (int x = group.left; x < group.right; ++x) {
+            const POINT p{x, y};
+            if (std::any_of(std::begin(changing), std::end(changing),
+                            [&](const RECT& r) { return PtInRect(&r, p) != FALSE; })) {
+                continue;
+            }
+            const std::size_t i =
+                static_cast<std::size_t>(y - group.top) * width + (x - group.left);
+            changed += before[i] != after[i];
+        }
+    }
+    EXPECT_EQ(changed, 0) << "pixels outside the status line changed";
+
+    // The searched-entry label shows the game's path on one line: one band of rows with ink.
+    EXPECT_EQ(text(kLabel1), folder + L"gta-vc.exe");
+    RECT entry = rect(kLabel1);
+    InflateRect(&entry, -2, -2);
+    const auto pixels = screen_pixels(entry);
+    const int entry_width = entry.right - entry.left;
+    int bands = 0;
+    bool inked_before = false;
+    for (int y = 0; y < entry.bottom - entry.top; ++y) {
+        bool inked = false;
+        for (int x = 0; x < entry_width && !inked; ++x) {
+            const std::uint32_t c = pixels[static_cast<std::size_t>(y) * entry_width + x];
+            inked = ((c >> 16) & 0xFF) < 96 && ((c >> 8) & 0xFF) < 96 && (c & 0xFF) < 96;
+        }
+        bands += inked && !inked_before;
+        inked_before = inked;
+    }
+    EXPECT_EQ(bands, 1) << "lines of the searched entry";
+
+    save_shot(rect(kStatus), shots + L"long-path-status.bmp");
+    SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A failure on one drive is not hidden by a success on a later one.
