@@ -1,5 +1,5 @@
 // The players' guide against the real exe's window: its hotkey table and the about page's pointer.
-//   e2e_guide <path of README.zh-CN.md>   (a Linux path is turned into the Wine drive that holds it)
+//   e2e_guide <path of README.zh-CN.md>   (a Linux path: Wine finds the drive that holds it)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,8 +119,8 @@ std::vector<std::wstring> guide_hotkey_rows(const std::wstring& guide) {
 }
 
 std::string narrow(const std::wstring& s) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr,
-                                      0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(n, '\0');
     WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
                         nullptr);
