@@ -51,7 +51,7 @@ constexpr wchar_t kAboutText[] =
     L"\r\n"
     L"制作：Kestad 工作室\r\n"
     L"\r\n"
-    L"使用说明：见项目的 README\r\n"
+    L"使用说明：见 README.zh-CN.md\r\n"
     L"\r\n"
     L"支持游戏：罪恶都市\r\n" UNDERSCORES L"\r\n";
 
