@@ -60,7 +60,7 @@ constexpr wchar_t kAboutText[] =
 // Creation event: the window and its components exist and nothing is visible yet.
 void on_created() {
     trainer::register_hotkeys();
-    ui::install_font();
+    ui::write_font_file();
 }
 
 void on_plane_clicked() {

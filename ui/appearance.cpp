@@ -16,7 +16,7 @@ constexpr std::uint32_t kColourKey = 0x00FF00;  // pure green, RGB(0, 255, 0)
 
 }  // namespace
 
-void install_font() {
+void write_font_file() {
     const auto font = rt::resource_bytes(kCalligraphyResource);
     // The result is not examined: without a font folder start-up goes on, silently. A file that
     // already holds these bytes is left alone: reading it costs less than writing it anew.
