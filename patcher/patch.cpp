@@ -111,7 +111,7 @@ std::span<const std::byte> as_bytes(const std::string& s) {
 
 // The two steps of a rewrite of the definition file whose path 标签3 holds (defined below
 // patch_run). false: the window was closed meanwhile and nothing more may be done.
-bool delete_definition();
+bool announce_rewrite();
 void write_definition(Version v);
 
 }  // namespace
@@ -156,7 +156,7 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
         found = true;
         const std::wstring folder = exe.substr(0, exe.size() - std::wstring_view(kGameExe).size());
         rt::set_caption(definition_label(), folder + kDefinitionFile);
-        if (!delete_definition()) return;
+        if (!announce_rewrite()) return;
         write_definition(v);
         if (g_window_closed) return;
     }
@@ -174,10 +174,10 @@ std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Compo
 
 namespace {
 
-bool delete_definition() {
+bool announce_rewrite() {
     rt::set_caption(status(), kRewriting);
-    // Nothing is deleted: the old file stays until write_definition moves the new one over it,
-    // so a failed write can't leave the game without its definitions.
+    // Only the status changes here: the old file stays until write_definition moves the new one
+    // over it, so a failed write can't leave the game without its definitions.
     if (!rt::process_events()) g_window_closed = true;
     return !g_window_closed;
 }
