@@ -59,7 +59,6 @@ void enable_buttons() {
 
 // State of the run in progress; there is never more than one.
 bool g_running = false;
-bool g_window_closed = false;
 std::wstring g_failure;  // the latest failure of this run: no later success may hide it
 
 // Shows the entry examined last and keeps the window responsive. Redrawing the label for every
@@ -82,11 +81,10 @@ class ProgressLabel final : public WalkObserver {
     }
     bool keep_going() override {
         const auto now = std::chrono::steady_clock::now();
-        if (now - pumped_at_ < kPumpInterval) return !g_window_closed;
+        if (now - pumped_at_ < kPumpInterval) return !rt::quitting();
         pumped_at_ = now;
         if (now - shown_at_ >= kInterval) flush();
-        if (!rt::process_events()) g_window_closed = true;
-        return !g_window_closed;
+        return rt::process_events();
     }
 
   private:
@@ -150,7 +148,7 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     const std::size_t count = drives.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::wstring exe = tree_search(drives[i], kGameExe, progress_label());
-        if (g_window_closed) return;
+        if (rt::quitting()) return;
         rt::set_caption(found_label(), exe);
         if (exe.empty()) continue;
         found = true;
@@ -158,7 +156,7 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
         rt::set_caption(definition_label(), folder + kDefinitionFile);
         if (!announce_rewrite()) return;
         write_definition(v);
-        if (g_window_closed) return;
+        if (rt::quitting()) return;
     }
     if (!found) {
         rt::set_caption(status(), kNotFound);
@@ -178,8 +176,7 @@ bool announce_rewrite() {
     rt::set_caption(status(), kRewriting);
     // Only the status changes here: the old file stays until write_definition moves the new one
     // over it, so a failed write can't leave the game without its definitions.
-    if (!rt::process_events()) g_window_closed = true;
-    return !g_window_closed;
+    return rt::process_events();
 }
 
 void write_definition(Version v) {
@@ -196,10 +193,7 @@ void write_definition(Version v) {
         }
     }
     if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
-    if (!rt::process_events()) {
-        g_window_closed = true;
-        return;
-    }
+    if (!rt::process_events()) return;
     if (!outcome.empty()) g_failure = outcome;
     if (g_failure.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);

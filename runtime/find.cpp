@@ -69,4 +69,8 @@ bool process_events() {
     return true;
 }
 
+bool quitting() {
+    return g_quitting;
+}
+
 }  // namespace rt

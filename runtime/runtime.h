@@ -103,6 +103,8 @@ bool list_folder(
 // Dispatches every waiting message of the GUI thread, without waiting. False once the main
 // window has been closed (the quit message is waiting): the caller should stop its work.
 bool process_events();
+// True once process_events has seen the main window closed, and from then on.
+bool quitting();
 
 // Starts playing a RIFF/WAVE sound held in memory on the default output device and returns at
 // once; false when the bytes hold no wave sound. Each playback plays its own copy: the caller may
