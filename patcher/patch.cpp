@@ -58,8 +58,11 @@ void enable_buttons() {
 }
 
 // State of the run in progress; there is never more than one.
-bool g_running = false;
-std::wstring g_failure;  // the latest failure of this run: no later success may hide it
+struct PatchRun {
+    bool running = false;
+    std::wstring failure;  // the latest failure of this run: no later success may hide it
+};
+PatchRun g_run;
 
 // Shows the entry examined last and keeps the window responsive. Redrawing the label for every
 // entry, or even for every folder, costs more than the walk itself (three times as long over
@@ -132,11 +135,11 @@ bool SystemFolders::list(const std::wstring& folder, std::vector<Entry>& entries
 void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched; a second run inside this one is not started.
-    if (g_running) return;
-    g_running = true;
-    g_failure.clear();
+    if (g_run.running) return;
+    g_run.running = true;
+    g_run.failure.clear();
     struct Done {
-        ~Done() { g_running = false; }
+        ~Done() { g_run.running = false; }
     } done;
 
     rt::set_disabled(plane_button(), true);
@@ -194,11 +197,11 @@ void write_definition(Version v) {
     }
     if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
     if (!rt::process_events()) return;
-    if (!outcome.empty()) g_failure = outcome;
-    if (g_failure.empty()) {
+    if (!outcome.empty()) g_run.failure = outcome;
+    if (g_run.failure.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
-        rt::set_caption(status(), g_failure);
+        rt::set_caption(status(), g_run.failure);
     }
     enable_buttons();
 }
