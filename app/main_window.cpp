@@ -2,7 +2,9 @@
 // handlers that bind the trainer's features to the window's events.
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "app/globals.h"
 #include "patcher/patch.h"
@@ -17,24 +19,23 @@ namespace {
 
 #define UNDERSCORES L"__________________________________________________"
 
-// Lines 3 to 15 describe the hotkey slots, in slot order (trainer/hotkeys.cpp).
-constexpr wchar_t kHelpText[] =
-    L"热键与功能说明：\r\n" UNDERSCORES L"\r\n"
-    L"Ctrl + F1    补满血量\r\n"
-    L"Ctrl + F2    人物加速\r\n"
-    L"Ctrl + F3    天气超好\r\n"
-    L"Ctrl + F4    清空所有星星\r\n"
-    L"Ctrl + F5    增加两个星星\r\n"
-    L"Ctrl + F6    附近车辆爆炸\r\n"
-    L"Ctrl + F7    四轮汽车下水\r\n"
-    L"Ctrl + F8    购买变态武器\r\n"
-    L"Ctrl + F9    购买坦克飞机(参见 坦克VS飞机 分组)\r\n"
-    L"Ctrl + F10   购买豪华轿车\r\n"
-    L"Shift + X    开/关   抗打模式：每0.3秒加一次血量\r\n"
-    L"Shift + C    开/关   屠杀模式：每0.5秒清一次星星\r\n"
-    L"Shift + Z    播放外挂功能的语音提示\r\n" UNDERSCORES L"\r\n"
-    L"\r\n"
-    L"作者：Kestad    版本：罪恶都市";
+// A heading, the hotkey slots' lines in slot order, the author.
+constexpr std::wstring help_text() {
+    return L"热键与功能说明：\r\n" UNDERSCORES L"\r\n" + trainer::hotkey_help() +
+           UNDERSCORES L"\r\n"
+           L"\r\n"
+           L"作者：Kestad    版本：罪恶都市";
+}
+
+// A text built at compile time, as characters that last as long as the template.
+template <std::size_t N>
+constexpr std::array<wchar_t, N + 1> stored_text(const std::wstring& text) {
+    std::array<wchar_t, N + 1> chars{};
+    std::copy(text.begin(), text.end(), chars.begin());
+    return chars;
+}
+
+constexpr auto kHelpText = stored_text<help_text().size()>(help_text());
 
 constexpr wchar_t kInstructionsText[] =
     L"点击 \"变为飞机\" 将坦克改为飞机.\r\n"
@@ -60,7 +61,7 @@ constexpr wchar_t kAboutText[] =
 // Creation event: the window and its components exist and nothing is visible yet.
 void on_created() {
     trainer::register_hotkeys();
-    ui::install_font();
+    ui::write_font_file();
 }
 
 void on_plane_clicked() {
@@ -301,7 +302,7 @@ constexpr std::array<ComponentSpec, 19> kComponents = {{
      .width = 336,
      .height = 224,
      .visible = true,
-     .text = kHelpText},
+     .text = kHelpText.data()},
 }};
 
 }  // namespace

@@ -65,9 +65,11 @@ void enable_buttons() {
 }
 
 // State of the run in progress; there is never more than one.
-bool g_running = false;
-bool g_window_closed = false;
-Failure g_failure;  // the latest failure of this run: no later success may hide it
+struct PatchRun {
+    bool running = false;
+    Failure failure;  // the latest failure of this run: no later success may hide it
+};
+PatchRun g_run;
 
 // Shows the entry examined last and keeps the window responsive. Redrawing the label for every
 // entry, or even for every folder, costs more than the walk itself (three times as long over
@@ -89,11 +91,10 @@ class ProgressLabel final : public WalkObserver {
     }
     bool keep_going() override {
         const auto now = std::chrono::steady_clock::now();
-        if (now - pumped_at_ < kPumpInterval) return !g_window_closed;
+        if (now - pumped_at_ < kPumpInterval) return !rt::quitting();
         pumped_at_ = now;
         if (now - shown_at_ >= kInterval) flush();
-        if (!rt::process_events()) g_window_closed = true;
-        return !g_window_closed;
+        return rt::process_events();
     }
 
   private:
@@ -118,7 +119,7 @@ std::span<const std::byte> as_bytes(const std::string& s) {
 
 // The two steps of a rewrite of the definition file whose path 标签3 holds (defined below
 // patch_run). false: the window was closed meanwhile and nothing more may be done.
-bool delete_definition();
+bool announce_rewrite();
 void write_definition(Version v);
 
 }  // namespace
@@ -141,11 +142,11 @@ bool SystemFolders::list(const std::wstring& folder, std::vector<Entry>& entries
 void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched; a second run inside this one is not started.
-    if (g_running) return;
-    g_running = true;
-    g_failure = {};
+    if (g_run.running) return;
+    g_run.running = true;
+    g_run.failure = {};
     struct Done {
-        ~Done() { g_running = false; }
+        ~Done() { g_run.running = false; }
     } done;
 
     rt::set_disabled(plane_button(), true);
@@ -157,15 +158,15 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     const std::size_t count = drives.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::wstring exe = tree_search(drives[i], kGameExe, progress_label());
-        if (g_window_closed) return;
+        if (rt::quitting()) return;
         rt::set_caption(found_label(), exe);
         if (exe.empty()) continue;
         found = true;
         const std::wstring folder = exe.substr(0, exe.size() - std::wstring_view(kGameExe).size());
         rt::set_caption(definition_label(), folder + kDefinitionFile);
-        if (!delete_definition()) return;
+        if (!announce_rewrite()) return;
         write_definition(v);
-        if (g_window_closed) return;
+        if (rt::quitting()) return;
     }
     if (!found) {
         rt::set_caption(status(), kNotFound);
@@ -181,12 +182,11 @@ std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Compo
 
 namespace {
 
-bool delete_definition() {
+bool announce_rewrite() {
     rt::set_caption(status(), kRewriting);
-    // Nothing is deleted: the old file stays until write_definition moves the new one over it,
-    // so a failed write can't leave the game without its definitions.
-    if (!rt::process_events()) g_window_closed = true;
-    return !g_window_closed;
+    // Only the status changes here: the old file stays until write_definition moves the new one
+    // over it, so a failed write can't leave the game without its definitions.
+    return rt::process_events();
 }
 
 void write_definition(Version v) {
@@ -203,15 +203,12 @@ void write_definition(Version v) {
         }
     }
     if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
-    if (!rt::process_events()) {
-        g_window_closed = true;
-        return;
-    }
-    if (!outcome.text.empty()) g_failure = outcome;
-    if (g_failure.text.empty()) {
+    if (!rt::process_events()) return;
+    if (!outcome.text.empty()) g_run.failure = outcome;
+    if (g_run.failure.text.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
-        rt::set_caption(status(), g_failure.text, g_failure.path);
+        rt::set_caption(status(), g_run.failure.text, g_run.failure.path);
     }
     enable_buttons();
 }

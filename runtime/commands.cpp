@@ -1,4 +1,4 @@
-// Small commands of the runtime: bit_or, calls looked up by name, and fonts held in memory.
+// Small commands of the runtime: calls looked up by name, the colour key, fonts held in memory.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,10 +8,6 @@
 #include "runtime/runtime.h"
 
 namespace rt {
-
-int bit_or(int a, int b) {
-    return a | b;
-}
 
 namespace {
 
@@ -38,6 +34,35 @@ void* find_command(const char* name) {
         if (FARPROC f = GetProcAddress(m, name)) return reinterpret_cast<void*>(f);
     }
     missing_command(name);
+}
+
+namespace {
+
+using GetWindowLongAFn = LONG(WINAPI*)(HWND, int);
+using SetWindowLongAFn = LONG(WINAPI*)(HWND, int, LONG);
+using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+
+// The call reads the alpha only with LWA_ALPHA: beside LWA_COLORKEY alone it has no effect.
+constexpr BYTE kUnusedAlpha = 244;
+
+template <class Fn>
+Fn command(const char* name) {
+    return reinterpret_cast<Fn>(find_command(name));
+}
+
+}  // namespace
+
+// Each call is looked up at its first use, so a system without it ends the program only when
+// the window is first made see-through. The results are not examined.
+void set_colour_key(Component c, std::uint32_t colour) {
+    const HWND window = reinterpret_cast<HWND>(get_window_handle(c));
+    static const auto get_window_long = command<GetWindowLongAFn>("GetWindowLongA");
+    const LONG ex = get_window_long(window, GWL_EXSTYLE);
+    static const auto set_window_long = command<SetWindowLongAFn>("SetWindowLongA");
+    set_window_long(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    static const auto set_layered =
+        command<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
+    set_layered(window, static_cast<COLORREF>(colour), kUnusedAlpha, LWA_COLORKEY);
 }
 
 bool add_private_font(std::span<const std::byte> font) {

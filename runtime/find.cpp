@@ -45,10 +45,7 @@ bool list_folder(std::wstring_view folder,
     // system call; the walk reads every entry of every folder, so both pay.
     FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (find.get() == INVALID_HANDLE_VALUE) {
-        find.release();
-        return false;
-    }
+    if (!find) return false;
     do {
         entry(data.cFileName, data.dwFileAttributes);
     } while (FindNextFileW(find.get(), &data));
@@ -70,6 +67,10 @@ bool process_events() {
         DispatchMessageW(&msg);
     }
     return true;
+}
+
+bool quitting() {
+    return g_quitting;
 }
 
 }  // namespace rt

@@ -15,12 +15,22 @@ struct HandleCloser {
 // INVALID_HANDLE_VALUE must be stored as null.
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
-struct FindCloser {
-    void operator()(HANDLE h) const { FindClose(h); }
+// A listing of FindFirstFileExW. A failed one is INVALID_HANDLE_VALUE, not null: the owner
+// counts both as no listing, which it never closes.
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (*this) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE h_;
 };
-// A listing of FindFirstFileExW. A failed one is INVALID_HANDLE_VALUE, which is not null:
-// check for it and release() it unclosed.
-using FindHandle = std::unique_ptr<void, FindCloser>;
 
 struct ViewUnmapper {
     void operator()(const void* view) const { UnmapViewOfFile(view); }

@@ -112,6 +112,8 @@ bool list_folder(
 // Dispatches every waiting message of the GUI thread, without waiting. False once the main
 // window has been closed (the quit message is waiting): the caller should stop its work.
 bool process_events();
+// True once process_events has seen the main window closed, and from then on.
+bool quitting();
 
 // Starts playing a RIFF/WAVE sound held in memory on the default output device and returns at
 // once; false when the bytes hold no wave sound. Each playback plays its own copy: the caller may
@@ -121,13 +123,16 @@ bool process_events();
 bool play_sound(std::span<const std::byte> sound, bool loop);
 
 // Appearance.
-int bit_or(int a, int b);
 // Skin of the GUI thread's standard controls: scheme 1, 2 or 3 (re)applies it to every window
 // of the thread, now and later; any other value removes it. Returns the scheme in force.
 int set_xp_style(int scheme);
 // A picture box's picture: a GIF byte-set is copied, any animation running in the box is
 // stopped and waited for, and the new one plays from its first frame once the box is shown.
 void set_picture(Component c, std::span<const std::byte> picture);
+// Makes the window a layered window that is see-through wherever it shows this colour (a
+// COLORREF: 0x00BBGGRR). Its three calls are looked up by name (find_command) at their first use,
+// as on systems that may lack them.
+void set_colour_key(Component c, std::uint32_t colour);
 // A function of the system's standard libraries by name; when none exports it, the run-time
 // error box is shown and the process ends with exit code -1.
 void* find_command(const char* name);

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "runtime/handles.h"
 #include "runtime/internal.h"
@@ -18,26 +19,6 @@ namespace {
 
 constexpr UINT_PTR kSkinSubclass = 0x5C1;
 constexpr wchar_t kHotProp[] = L"VcSkinHot";
-
-// The classes the skin takes over. Of these it draws push buttons, group boxes and tab controls,
-// the kinds this runtime creates; the others keep their own look under the skin.
-constexpr const wchar_t* kSkinnedClasses[] = {
-    L"Button",
-    L"Edit",
-    L"msctls_hotkey32",
-    L"SysIPAddress32",
-    L"ListBox",
-    L"SysListView32",
-    L"SysTreeView32",
-    L"ComboBox",
-    L"SysDateTimePick32",
-    L"msctls_updown32",
-    L"ScrollBar",
-    L"SysMonthCal32",
-    L"SysTabControl32",
-    L"msctls_progress32",
-    L"msctls_trackbar32",
-};
 
 struct Scheme {
     COLORREF face_top, face_bottom;  // buttons and unselected tabs
@@ -67,7 +48,14 @@ constexpr Scheme kSchemes[] = {
 };
 
 // What the skin draws of a window it has taken over.
-enum class Drawn : DWORD_PTR { OwnLook, Button, TabControl };
+enum class Drawn : DWORD_PTR { Button, TabControl };
+
+// The classes the skin takes over: the standard controls this runtime creates. Push buttons and
+// group boxes are both of the class "Button"; its other styles keep their own look.
+constexpr std::pair<const wchar_t*, Drawn> kSkinnedClasses[] = {
+    {L"Button", Drawn::Button},
+    {WC_TABCONTROLW, Drawn::TabControl},
+};
 
 struct Skin {
     const Scheme* scheme = nullptr;
@@ -86,14 +74,13 @@ std::wstring class_of(HWND hwnd) {
     return name;
 }
 
-bool is_class(HWND hwnd, const wchar_t* name) {
-    return _wcsicmp(class_of(hwnd).c_str(), name) == 0;
-}
-
-bool skinnable(HWND hwnd) {
+// What the skin draws of a window of this class; nothing when it doesn't take the class over.
+std::optional<Drawn> drawn_for(HWND hwnd) {
     const std::wstring name = class_of(hwnd);
-    return std::any_of(std::begin(kSkinnedClasses), std::end(kSkinnedClasses),
-                       [&](const wchar_t* c) { return _wcsicmp(name.c_str(), c) == 0; });
+    for (const auto& [skinned, drawn] : kSkinnedClasses) {
+        if (_wcsicmp(name.c_str(), skinned) == 0) return drawn;
+    }
+    return std::nullopt;
 }
 
 COLORREF mix(COLORREF a, COLORREF b, int num, int den) {
@@ -524,19 +511,17 @@ LRESULT CALLBACK skin_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UI
                 // The style decides, and BM_SETSTYLE may change it.
                 if (draws_button(hwnd)) return button_message(hwnd, msg, wparam, lparam);
                 break;
-            case Drawn::OwnLook: break;
         }
     }
     return DefSubclassProc(hwnd, msg, wparam, lparam);
 }
 
 void attach(HWND hwnd) {
-    if (skin().windows.count(hwnd) || !skinnable(hwnd)) return;
-    const Drawn drawn = is_class(hwnd, WC_TABCONTROLW) ? Drawn::TabControl
-                        : is_class(hwnd, L"Button")    ? Drawn::Button
-                                                       : Drawn::OwnLook;
-    if (SetWindowSubclass(hwnd, skin_proc, kSkinSubclass, static_cast<DWORD_PTR>(drawn))) {
-        skin().windows.emplace(hwnd, drawn);
+    if (skin().windows.count(hwnd)) return;
+    const std::optional<Drawn> drawn = drawn_for(hwnd);
+    if (!drawn) return;
+    if (SetWindowSubclass(hwnd, skin_proc, kSkinSubclass, static_cast<DWORD_PTR>(*drawn))) {
+        skin().windows.emplace(hwnd, *drawn);
     }
 }
 

@@ -1,7 +1,7 @@
 // The main window's look: the calligraphy font, the skin and colour key when shown.
 #include "ui/appearance.h"
 
-#include <windows.h>
+#include <cstdint>
 
 #include "runtime/runtime.h"
 #include "ui/pages.h"
@@ -12,26 +12,11 @@ namespace {
 
 constexpr wchar_t kFontPath[] = L"C:\\WINDOWS\\Fonts\\Calimor.ttf";
 constexpr int kXpScheme = 3;
-constexpr COLORREF kColourKey = RGB(0, 255, 0);
-constexpr BYTE kAlpha = 244;  // ignored: LWA_COLORKEY alone is set
-
-using GetWindowLongAFn = LONG(WINAPI*)(HWND, int);
-using SetWindowLongAFn = LONG(WINAPI*)(HWND, int, LONG);
-using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
-
-// Each is looked up by name at its first call, as on systems that may lack it.
-template <class Fn>
-Fn command(const char* name) {
-    return reinterpret_cast<Fn>(rt::find_command(name));
-}
-
-HWND main_handle() {
-    return reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::main_window()));
-}
+constexpr std::uint32_t kColourKey = 0x00FF00;  // pure green, RGB(0, 255, 0)
 
 }  // namespace
 
-void install_font() {
+void write_font_file() {
     const auto font = rt::resource_bytes(kCalligraphyResource);
     // The result is not examined: without a font folder start-up goes on, silently. A file that
     // already holds these bytes is left alone: reading it costs less than writing it anew.
@@ -51,14 +36,7 @@ void apply_appearance() {
     rt::set_height(tabs, rt::get_client_height(main));
     rt::set_width(tabs, rt::get_client_width(main));
     rt::set_xp_style(kXpScheme);
-
-    static const auto get_window_long = command<GetWindowLongAFn>("GetWindowLongA");
-    const LONG ex = get_window_long(main_handle(), GWL_EXSTYLE);
-    static const auto set_window_long = command<SetWindowLongAFn>("SetWindowLongA");
-    set_window_long(main_handle(), GWL_EXSTYLE, rt::bit_or(ex, WS_EX_LAYERED));
-    static const auto set_layered =
-        command<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
-    set_layered(main_handle(), kColourKey, kAlpha, LWA_COLORKEY);
+    rt::set_colour_key(main, kColourKey);
 }
 
 }  // namespace ui
