@@ -555,8 +555,10 @@ TEST_F(Beside, CopyBesideTheTrainerIsPatchedOtherDrivesWalked) {
         SCOPED_TRACE(c.what);
         clean();
         make_game(L"D:\\games\\vc\\");
-        make_game(L"E:\\A\\");
+        // Made in the other order: Wine lists a folder's names sorted, whatever their order on
+        // disk, so A still comes first.
         make_game(L"E:\\B\\");
+        make_game(L"E:\\A\\");
         ASSERT_EQ(listing(L"E:\\"), (std::vector<std::wstring>{L"A", L"B"}))
             << "A is not the first game in E:'s walk";
         trainer_exe_.clear();
