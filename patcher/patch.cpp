@@ -122,6 +122,13 @@ std::span<const std::byte> as_bytes(const std::string& s) {
 bool announce_rewrite();
 void write_definition(Version v);
 
+// The game on one drive. Players keep the trainer in the game's folder (under Proton the advice
+// is to), and a walk of a whole drive can take minutes there: so the trainer's folder and its
+// parents are looked at first, and only where none holds the game is the drive walked. The copy
+// beside the trainer is the one the player means, even where the walk would reach another first.
+// Appends "\" to drive, as tree_search does.
+std::wstring find_game(std::wstring& drive, const std::wstring& trainer_folder);
+
 }  // namespace
 
 // The names go into the strings of the folder listed before, which mostly have the room: a walk
@@ -153,11 +160,12 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     rt::set_disabled(tank_button(), true);
     rt::set_caption(status(), kSearching);
     drives = rt::list_drives();
+    const std::wstring trainer_folder = rt::program_folder();
 
     bool found = false;
     const std::size_t count = drives.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::wstring exe = tree_search(drives[i], kGameExe, progress_label());
+        const std::wstring exe = find_game(drives[i], trainer_folder);
         if (rt::quitting()) return;
         rt::set_caption(found_label(), exe);
         if (exe.empty()) continue;
@@ -181,6 +189,19 @@ std::wstring tree_search(std::wstring& folder, std::wstring_view name, rt::Compo
 }
 
 namespace {
+
+std::wstring find_game(std::wstring& drive, const std::wstring& trainer_folder) {
+    {
+        SystemFolders folders;
+        ProgressLabel label(progress_label());
+        const WalkResult beside = find_beside(drive, trainer_folder, kGameExe, folders, label);
+        if (!beside.match.empty() || beside.stopped) {
+            drive += L'\\';
+            return beside.match;
+        }
+    }
+    return tree_search(drive, kGameExe, progress_label());
+}
 
 bool announce_rewrite() {
     rt::set_caption(status(), kRewriting);

@@ -18,6 +18,30 @@ bool is_dot(const std::wstring& name) {
     return name == L"." || name == L"..";
 }
 
+// The entries of one listed folder that the search compares with the name sought, in order:
+// the path of the first that matches, or empty.
+std::wstring match_in_files(const std::wstring& folder, const std::vector<Entry>& entries,
+                            std::wstring_view name, WalkObserver& observer) {
+    bool started = false;
+    for (const Entry& e : entries) {
+        if (!started) {
+            if (!(e.attributes & kFirstFileMask)) continue;
+            started = true;
+        } else if (e.attributes & kDirectory) {
+            continue;
+        }
+        observer.examined(folder, e.name);
+        if (e.name == name) return folder + e.name;
+    }
+    return {};
+}
+
+// A drive letter names the same drive in either case.
+bool same_letter(wchar_t a, wchar_t b) {
+    auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; };
+    return upper(a) == upper(b);
+}
+
 }  // namespace
 
 WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& folders,
@@ -34,16 +58,8 @@ WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& fol
         // A folder that can't be listed is passed over as if it were empty.
         if (!folders.list(current, entries)) continue;
 
-        bool started = false;
-        for (const Entry& e : entries) {
-            if (!started) {
-                if (!(e.attributes & kFirstFileMask)) continue;
-                started = true;
-            } else if (e.attributes & kDirectory) {
-                continue;
-            }
-            observer.examined(current, e.name);
-            if (e.name == name) return {current + e.name, false};
+        if (std::wstring match = match_in_files(current, entries, name, observer); !match.empty()) {
+            return {std::move(match), false};
         }
 
         const std::size_t mark = pending.size();
@@ -58,6 +74,29 @@ WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& fol
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(mark), pending.end());
     }
     return {};
+}
+
+WalkResult find_beside(std::wstring_view drive, std::wstring_view start, std::wstring_view name,
+                       Folders& folders, WalkObserver& observer) {
+    if (drive.size() < 2 || start.size() < 3 || !same_letter(start[0], drive[0]) ||
+        start[1] != L':' || start[2] != L'\\') {
+        return {};
+    }
+    // The drive as the walk names it, so that the paths shown are the ones the walk shows.
+    std::wstring current = std::wstring(drive.substr(0, 2)) + std::wstring(start.substr(2));
+    if (current.back() != L'\\') current += L'\\';
+    std::vector<Entry> entries;
+    for (;;) {
+        if (!observer.keep_going()) return {{}, true};
+        if (folders.list(current, entries)) {
+            if (std::wstring match = match_in_files(current, entries, name, observer);
+                !match.empty()) {
+                return {std::move(match), false};
+            }
+        }
+        if (current.size() == 3) return {};  // the drive's root
+        current.erase(current.find_last_of(L'\\', current.size() - 2) + 1);
+    }
 }
 
 }  // namespace patcher

@@ -49,4 +49,10 @@ struct WalkResult {
 WalkResult find_first(std::wstring& folder, std::wstring_view name, Folders& folders,
                       WalkObserver& observer);
 
+// The first of the folder start and its parent folders up to the root of drive ("C:"), nearest
+// first, that holds name under the walk's rule: folder + name, as the walk would give it. Nothing
+// when start (a full path) lies on another drive. Lists each of those folders once, nothing else.
+WalkResult find_beside(std::wstring_view drive, std::wstring_view start, std::wstring_view name,
+                       Folders& folders, WalkObserver& observer);
+
 }  // namespace patcher

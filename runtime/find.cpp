@@ -1,4 +1,4 @@
-// Drives, folder listings and the event pump that the game search runs on.
+// Drives, folder listings, the exe's own folder and the event pump that the game search runs on.
 #include <windows.h>
 
 #include <memory>
@@ -35,6 +35,23 @@ std::vector<std::wstring> list_drives() {
         if (GetDriveTypeW(root) == DRIVE_FIXED) drives.push_back(std::wstring(root, 2));
     }
     return drives;
+}
+
+std::wstring program_folder() {
+    // A path longer than the buffer comes back cut to its size: grow until it fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // A program started by a "\\?\" path reports it so; drive paths are compared without it.
+    if (path.starts_with(L"\\\\?\\") && path.size() >= 7 && path[5] == L':') path.erase(0, 4);
+    return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
 bool list_folder(std::wstring_view folder,

@@ -104,6 +104,8 @@ FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes
 
 // The fixed disks, "A:" to "Z:" in letter order.
 std::vector<std::wstring> list_drives();
+// The folder of the running exe: a full path of any length ending in "\", without a "\\?\" prefix.
+std::wstring program_folder();
 // Calls entry with the name and attributes of each entry of the folder (a full path ending in
 // "\", of any length) in the system's order; false when the folder can't be listed.
 bool list_folder(

@@ -31,6 +31,9 @@ printf 'MZ' > "$deep/gta-vc.exe"
 (cd "$fx/big" && mkdir -p {1..60}/{1..50} && printf '%s\n' {1..60}/{1..50}/f{1..10} | xargs touch)
 printf 'MZ' > "$fx/g/gta-vc.exe"
 
+# D: and E: for the trainer kept beside a game; the tests make the games and place the trainer.
+mkdir -p "$fx/beside-d" "$fx/beside-e"
+
 run() { # gtest filter, with-prefix options...
     local filter=$1
     shift
@@ -51,4 +54,5 @@ elif ! /usr/bin/python3 "$repo/tests/e2e/ocr_share.py" "$shot" --find 请以管�
 fi
 run 'Hostile.*' --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive "g:=$fx/g" ||
     status=1
+run 'Beside.*' --type c:=network --drive "d:=$fx/beside-d" --drive "e:=$fx/beside-e" || status=1
 exit $status

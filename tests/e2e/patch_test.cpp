@@ -1,6 +1,7 @@
 // The tank/plane patch of the real trainer under Wine, over drives mapped to fixture folders.
-// patch_drives.sh runs the Drives tests with fixed C: (the prefix's own) and E:, optical D:, and
-// the Hostile tests with C: a network drive and fixed E:, F:, G:. X: holds the expected files.
+// patch_drives.sh runs the Drives tests with fixed C: (the prefix's own) and E:, optical D:, the
+// Hostile tests with C: a network drive and fixed E:, F:, G:, and the Beside tests with C: a
+// network drive and fixed D:, E:. X: holds the expected files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -191,10 +193,15 @@ testing::AssertionResult same_bytes(const std::string& actual, const std::string
 class PatchTest : public ::testing::Test {
   protected:
     // A fresh trainer on the page of the patch buttons: its labels start empty, so the end of
-    // its first run can be told from outside.
+    // its first run can be told from outside. It is the built exe, or the copy at trainer_exe_.
     void start() {
         trainer_.reset();
-        trainer_ = start_trainer();
+        if (trainer_exe_.empty()) {
+            trainer_ = start_trainer();
+        } else {
+            trainer_ = std::make_unique<Process>(trainer_exe_, L"");
+            EXPECT_NE(trainer_->window(kTrainerTitle), nullptr) << "the trainer did not start";
+        }
         main_ = trainer_->window(kTrainerTitle);
         ASSERT_NE(main_, nullptr);
         click_tab(component(main_, kTabs), 3);
@@ -242,6 +249,7 @@ class PatchTest : public ::testing::Test {
     }
 
     std::unique_ptr<Process> trainer_;
+    std::wstring trainer_exe_;
     HWND main_ = nullptr;
 };
 
@@ -576,6 +584,80 @@ TEST_F(Hostile, ClosingTheWindowStopsTheRun) {
     EXPECT_EQ(trainer_->wait(20s), 0u) << "the trainer did not end normally";
     EXPECT_TRUE(same_bytes(read_file(L"G:\\data\\default.ide"), tank()))
         << "written after the window closed";
+}
+
+// The trainer kept beside the game. C: is a network drive; fixed D: holds a game deep in a
+// tree, which only the walk finds; fixed E: holds two games, A and B, A the first in the walk.
+class Beside : public PatchTest {
+  protected:
+    void SetUp() override { clean(); }
+    void TearDown() override {
+        trainer_.reset();
+        clean();
+    }
+    static void clean() {
+        for (const wchar_t* folder : {L"D:\\games", L"E:\\A", L"E:\\B"}) remove_tree(folder);
+    }
+};
+
+// The names of a folder's entries in the system's listing order, which is the walk's.
+std::vector<std::wstring> listing(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::wstring_view(d.cFileName) != L"." && std::wstring_view(d.cFileName) != L"..") {
+            names.push_back(d.cFileName);
+        }
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    return names;
+}
+
+// Started in B's folder or below it, the trainer patches B, not A, which the walk would have
+// found first (the first case shows that it does); D: is walked as before. The copy passed
+// over is left byte for byte, with nothing added.
+TEST_F(Beside, CopyBesideTheTrainerIsPatchedOtherDrivesWalked) {
+    struct Case {
+        const char* what;
+        std::wstring trainer_folder;  // empty: the built exe, on a network drive
+        std::wstring patched;
+        std::wstring passed_over;
+    };
+    const Case cases[] = {
+        {"started elsewhere, the walk finds A", L"", L"E:\\A\\", L"E:\\B\\"},
+        {"started in B's folder", L"E:\\B\\", L"E:\\B\\", L"E:\\A\\"},
+        {"started two folders below B's", L"E:\\B\\tools\\trainer\\", L"E:\\B\\", L"E:\\A\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        make_game(L"D:\\games\\vc\\");
+        // Made in the other order: Wine lists a folder's names sorted, whatever their order on
+        // disk, so A still comes first.
+        make_game(L"E:\\B\\");
+        make_game(L"E:\\A\\");
+        ASSERT_EQ(listing(L"E:\\"), (std::vector<std::wstring>{L"A", L"B"}))
+            << "A is not the first game in E:'s walk";
+        trainer_exe_.clear();
+        if (!c.trainer_folder.empty()) {
+            trainer_exe_ = c.trainer_folder + L"vctrainer.exe";
+            write_file(trainer_exe_, "");  // and the folders on the way
+            const std::wstring built = build_dir() + L"vctrainer.exe";
+            ASSERT_TRUE(CopyFileW(built.c_str(), trainer_exe_.c_str(), FALSE));
+        }
+        const Tree before = snapshot(c.passed_over);
+
+        EXPECT_EQ(run(kPlaneButton, c.patched + L"gta-vc.exe"), kPlaneText);
+        EXPECT_EQ(text(kLabel1), c.patched + L"gta-vc.exe");
+        EXPECT_EQ(text(kLabel3), c.patched + L"data\\default.ide");
+        EXPECT_TRUE(same_bytes(read_file(c.patched + L"data\\default.ide"), plane()));
+        EXPECT_TRUE(same_tree(snapshot(c.passed_over), before));
+        EXPECT_TRUE(same_bytes(read_file(L"D:\\games\\vc\\data\\default.ide"), plane()))
+            << "D: was not walked";
+        trainer_.reset();
+    }
 }
 
 }  // namespace

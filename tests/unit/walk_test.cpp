@@ -57,6 +57,9 @@ struct Walk {
     patcher::WalkResult run(std::wstring_view name = L"gta-vc.exe") {
         return find_first(drive, name, folders, recorder);
     }
+    patcher::WalkResult beside(std::wstring_view start) {
+        return patcher::find_beside(drive, start, L"gta-vc.exe", folders, recorder);
+    }
 };
 
 TEST(Walk, FilesBeforeSubfoldersDepthFirstInListingOrder) {
@@ -206,6 +209,98 @@ TEST(Walk, DeepTreeNeedsNoDeepStack) {
     std::wstring drive = L"C:";
     const auto result = find_first(drive, L"gta-vc.exe", folders, recorder);
     EXPECT_EQ(result.match.size(), 16001u + 10u);
+}
+
+// The look beside the trainer: its folder, then each parent up to the drive's root, nearest
+// first, each listed once and nothing else; the walk's name and attribute rules.
+TEST(Beside, NearestFolderOnTheWayUpThatHoldsTheGame) {
+    const std::map<std::wstring, std::vector<Entry>> tree = {
+        {L"C:\\", {{L"A", kDir}, {L"B", kDir}, {L"gta-vc.exe", kFile}}},
+        {L"C:\\A\\", {{L".", kDir}, {L"gta-vc.exe", kFile}}},
+        {L"C:\\B\\", {{L".", kDir}, {L"gta-vc.exe", kFile}, {L"tools", kDir}}},
+        {L"C:\\B\\tools\\", {{L".", kDir}, {L"GTA-VC.EXE", kFile}, {L"sub", kDir}}},
+        {L"C:\\B\\tools\\sub\\", {{L".", kDir}, {L"vctrainer.exe", kFile}}},
+        {L"C:\\B\\plain\\", {{L"gta-vc.exe", kNormal}}},
+        {L"C:\\B\\odd\\", {{L".", kDir}, {L"gta-vc.exe", kDir}}},
+        {L"C:\\x\\", {{L".", kDir}}},
+    };
+    struct Case {
+        const char* what;
+        std::wstring start;
+        std::wstring match;
+        std::vector<std::wstring> listed;
+    };
+    const Case cases[] = {
+        {"in the game's folder", L"C:\\B\\", L"C:\\B\\gta-vc.exe", {L"C:\\B\\"}},
+        {"two levels below it, past a name in other case",
+         L"C:\\B\\tools\\sub\\",
+         L"C:\\B\\gta-vc.exe",
+         {L"C:\\B\\tools\\sub\\", L"C:\\B\\tools\\", L"C:\\B\\"}},
+        {"up to the drive's root", L"C:\\x\\", L"C:\\gta-vc.exe", {L"C:\\x\\", L"C:\\"}},
+        {"a folder that can't be listed is passed",
+         L"C:\\x\\gone\\",
+         L"C:\\gta-vc.exe",
+         {L"C:\\x\\gone\\", L"C:\\x\\", L"C:\\"}},
+        {"a plain file listed first is passed over, as by the walk",
+         L"C:\\B\\plain\\",
+         L"C:\\B\\gta-vc.exe",
+         {L"C:\\B\\plain\\", L"C:\\B\\"}},
+        {"a later folder of that name is no file",
+         L"C:\\B\\odd\\",
+         L"C:\\B\\gta-vc.exe",
+         {L"C:\\B\\odd\\", L"C:\\B\\"}},
+        {"the drive letter named as the walk names it",
+         L"c:\\B\\",
+         L"C:\\B\\gta-vc.exe",
+         {L"C:\\B\\"}},
+        {"a folder on another drive", L"D:\\B\\", L"", {}},
+        {"no folder", L"", L"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walk w;
+        w.folders.tree = tree;
+        const auto result = w.beside(c.start);
+        EXPECT_EQ(result.match, c.match);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(w.folders.listed, c.listed);
+    }
+}
+
+TEST(Beside, NoGameOnTheWayUpListsNothingElse) {
+    Walk w;
+    w.folders.tree = {
+        {L"C:\\", {{L"A", kDir}, {L"B", kDir}}},
+        {L"C:\\A\\", {{L".", kDir}, {L"gta-vc.exe", kFile}}},
+        {L"C:\\B\\", {{L".", kDir}, {L"vctrainer.exe", kFile}}},
+    };
+    EXPECT_EQ(w.beside(L"C:\\B\\").match, L"");
+    const std::vector<std::wstring> listed = {L"C:\\B\\", L"C:\\"};
+    EXPECT_EQ(w.folders.listed, listed);
+}
+
+// The progress label ends on the game found, as after a walk that finds it; the window's
+// closing stops the look as it stops the walk.
+TEST(Beside, ShowsWhatItExaminesAndStopsWhenTold) {
+    Walk w;
+    w.folders.tree = {
+        {L"C:\\", {{L"B", kDir}}},
+        {L"C:\\B\\", {{L".", kDir}, {L"data", kDir}, {L"gta-vc.exe", kFile}, {L"t", kDir}}},
+        {L"C:\\B\\t\\", {{L".", kDir}, {L"vctrainer.exe", kFile}}},
+    };
+    EXPECT_EQ(w.beside(L"C:\\B\\t\\").match, L"C:\\B\\gta-vc.exe");
+    const std::vector<std::wstring> seen = {L"pump", L"C:\\B\\t\\.", L"C:\\B\\t\\vctrainer.exe",
+                                            L"pump", L"C:\\B\\.",    L"C:\\B\\gta-vc.exe"};
+    EXPECT_EQ(w.recorder.seen, seen);
+
+    Walk stopped;
+    stopped.folders.tree = w.folders.tree;
+    stopped.recorder.pumps_left = 1;  // the second pump, before C:\B\ is listed, says stop
+    const auto result = stopped.beside(L"C:\\B\\t\\");
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.match, L"");
+    const std::vector<std::wstring> listed = {L"C:\\B\\t\\"};
+    EXPECT_EQ(stopped.folders.listed, listed);
 }
 
 }  // namespace

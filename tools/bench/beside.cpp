@@ -1,0 +1,145 @@
+// Patch benchmark: a patch run with the trainer beside the game, against the walk of that drive.
+//   beside_bench.exe [rounds]
+// Started from the game's folder, or from a folder below it, on a drive with a large tree (the
+// only fixed drive), it builds the trainer's main window with the page of the patch buttons
+// shown, and times `rounds` times (default 5), alternating which goes first:
+//   run   patcher::patch_run as a click starts it, plane and tank in turn: the look beside the
+//         trainer, then the rewrite of the definition file;
+//   walk  tree_search over the same drive to the same game: what a run took before the look.
+// Each is reported with its best and median time, and the walk against the run by the ratio of
+// the medians. A run that does not end in success on the game beside it is reported as such.
+#include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "patcher/patch.h"
+#include "runtime/runtime.h"
+#include "ui/pages.h"
+
+namespace {
+
+int g_rounds = 5;
+
+// What the status line says after a run that rewrote the file.
+constexpr wchar_t kPlaneDone[] = L"坦克已经变成飞机啦!~~";
+constexpr wchar_t kTankDone[] = L"飞机已经变回坦克啦!~~.";
+
+rt::Component named(const wchar_t* name) {
+    return rt::Component::named(name);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Entries under the drive's root, counted through the runtime's listing; also warms the caches.
+long long count_entries(const std::wstring& root) {
+    long long entries = 0;
+    std::vector<std::wstring> stack{root};
+    while (!stack.empty()) {
+        const std::wstring folder = std::move(stack.back());
+        stack.pop_back();
+        rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
+            if (name == L"." || name == L"..") return;
+            ++entries;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                stack.push_back(folder + std::wstring(name) + L"\\");
+            }
+        });
+    }
+    return entries;
+}
+
+void report(const char* what, const std::vector<double>& s) {
+    std::printf("  %-42s best %6.2f s  median %6.2f s\n", what,
+                *std::min_element(s.begin(), s.end()), median(s));
+}
+
+void run_benchmark() {
+    const std::vector<std::wstring> drives = rt::list_drives();
+    if (drives.size() != 1) {
+        std::printf("expected one fixed drive, the tree's; found %d\n",
+                    static_cast<int>(drives.size()));
+        return;
+    }
+    const std::wstring folder = rt::program_folder();
+    const std::wstring drive = drives.front();
+    std::printf("tree %ls: %lld entries; trainer in %ls; %d rounds\n", drive.c_str(),
+                count_entries(drive + L"\\"), folder.c_str(), g_rounds);
+    std::fflush(stdout);
+
+    std::vector<double> runs, walks;
+    std::wstring game, walked_to;
+    bool all_patched = true;
+    for (int round = 0; round < g_rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            if ((round + k) % 2 == 0) {
+                const patcher::Version v =
+                    round % 2 ? patcher::Version::Tank : patcher::Version::Plane;
+                std::vector<std::wstring> list;
+                patcher::patch_run(v, list);
+                runs.push_back(seconds_since(start));
+                game = rt::caption(named(patcher::kFoundLabel));
+                const std::wstring status = rt::caption(named(patcher::kStatusLabel));
+                const bool patched =
+                    status == (v == patcher::Version::Plane ? kPlaneDone : kTankDone);
+                all_patched = all_patched && patched && !game.empty();
+            } else {
+                std::wstring root = drive;
+                walked_to =
+                    patcher::tree_search(root, L"gta-vc.exe", named(patcher::kProgressLabel));
+                walks.push_back(seconds_since(start));
+            }
+        }
+    }
+    std::printf("run found %ls; walk found %ls\n", game.c_str(), walked_to.c_str());
+    if (!all_patched) std::printf("A RUN DID NOT PATCH THE GAME: the figures mean nothing\n");
+    report("run (patch_run, trainer beside the game)", runs);
+    report("walk (tree_search over the drive)", walks);
+    std::printf("walk / run time: %.0fx (medians); goal: run under 2 s\n",
+                median(walks) / median(runs));
+    std::fflush(stdout);
+}
+
+void CALLBACK start_benchmark(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    // Show the page of the patch buttons, as a user who clicked one would see it.
+    HWND tabs = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::named(ui::kTabs)));
+    HWND main = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::main_window()));
+    SendMessageW(tabs, TCM_SETCURSEL, 3, 0);
+    NMHDR change{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(main, WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
+    run_benchmark();
+    DestroyWindow(main);
+}
+
+void on_shown() {
+    // After the window has been shown and drawn, from the message loop.
+    SetTimer(nullptr, 0, 0, start_benchmark);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1) g_rounds = std::max(1, _wtoi(argv[1]));
+    rt::WindowSpec spec = app::kMainWindow;
+    spec.created = nullptr;  // no hotkeys
+    spec.shown = on_shown;
+    rt::initialise(spec);
+    return rt::run();
+}
