@@ -14,7 +14,6 @@ texts, and the folder names a path in the status line may hold. Its line height 
 that at 11 pixels a line takes 12: the help's eighteen lines fit their label, as they do in the
 GUI font of Windows.
 """
-import datetime
 import re
 import sys
 from pathlib import Path
@@ -22,13 +21,14 @@ from pathlib import Path
 from fontTools import subset
 from fontTools.ttLib import TTCollection
 
+from fontsubset import gb2312_characters, rename, save_regular_gb2312
+
 SOURCE = Path("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
 OUT = HERE / "KestadHei.ttf"
 
 FAMILY = "Kestad Hei"
-SUBFAMILY = "Regular"
 POSTSCRIPT = "KestadHei-Regular"
 # Fixed so that running the script twice gives the same bytes.
 MODIFIED = "2026-12-13"
@@ -43,51 +43,12 @@ LANGUAGES = (0x0409, 0x0804)  # English (US), Chinese (PRC)
 ASCENT, DESCENT = 0.9, 0.18  # of the em
 
 
-def gb2312_text():
-    chars = []
-    for lead in list(range(0xA1, 0xAA)) + list(range(0xB0, 0xF8)):
-        for trail in range(0xA1, 0xFF):
-            try:
-                chars.append(bytes([lead, trail]).decode("gb2312"))
-            except UnicodeDecodeError:
-                pass
-    return "".join(chars)
-
-
 def window_texts():
     """The wide literals of the sources that hold the window's texts: some may lie outside GB2312."""
     literal = re.compile(r'L"((?:[^"\\\n]|\\.)*)"')
     return "".join(found.group(1) for folder in ("app", "ui", "patcher")
                    for path in sorted((ROOT / folder).glob("*.cpp"))
                    for found in literal.finditer(path.read_text(encoding="utf-8")))
-
-
-def rename(font):
-    name = font["name"]
-    copyright_text = name.getDebugName(0)
-    name.names = []
-    strings = {
-        0: copyright_text,
-        1: FAMILY,
-        2: SUBFAMILY,
-        3: FAMILY + " " + SUBFAMILY + " " + MODIFIED,
-        4: FAMILY,
-        5: "Version 1.000; derived from WenQuanYi Micro Hei 0.2.0-beta",
-        6: POSTSCRIPT,
-        10: NOTICE,
-        13: "Licensed under the Apache License, Version 2.0",
-        14: "http://www.apache.org/licenses/LICENSE-2.0",
-    }
-    for name_id, text in strings.items():
-        if not text:
-            continue
-        for lang in LANGUAGES:
-            # Names 1, 2 and 4 carry the face in both languages; the others once, in English.
-            if lang != 0x0409 and name_id not in (1, 2, 4):
-                continue
-            name.setName(text, name_id, 3, 1, lang)
-    name.setName(FAMILY, 1, 1, 0, 0)
-    name.setName(SUBFAMILY, 2, 1, 0, 0)
 
 
 def main():
@@ -104,25 +65,19 @@ def main():
     options.glyph_names = False
     subsetter = subset.Subsetter(options)
     latin = "".join(chr(c) for c in range(0x20, 0x7F)) + "".join(chr(c) for c in range(0xA0, 0x100))
-    subsetter.populate(text=latin + "…‘’“”–—" + gb2312_text() + window_texts())
+    subsetter.populate(text=latin + "…‘’“”–—" + gb2312_characters(list(range(0xA1, 0xAA)) + list(range(0xB0, 0xF8)))
+                        + window_texts())
     subsetter.subset(font)
-    rename(font)
+    rename(font, FAMILY, "Version 1.000; derived from WenQuanYi Micro Hei 0.2.0-beta", POSTSCRIPT,
+           NOTICE, ("Licensed under the Apache License, Version 2.0",
+                    "http://www.apache.org/licenses/LICENSE-2.0"), MODIFIED, LANGUAGES)
     upm = font["head"].unitsPerEm
     ascent, descent = round(ASCENT * upm), round(DESCENT * upm)
     os2, hhea = font["OS/2"], font["hhea"]
     os2.usWinAscent, os2.usWinDescent = ascent, descent
     os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = ascent, -descent, 0
     hhea.ascent, hhea.descent, hhea.lineGap = ascent, -descent, 0
-    os2.usWeightClass = 400
-    os2.fsSelection = (os2.fsSelection & ~0b1100001) | 0b1000000  # REGULAR, not italic or bold
-    os2.ulCodePageRange1 |= 1 << 18  # GB2312
-    font["head"].macStyle = 0
-    # Reproducible bytes: fixed timestamps instead of "now".
-    stamp = int((datetime.datetime.fromisoformat(MODIFIED) - datetime.datetime(1904, 1, 1)).total_seconds())
-    font["head"].created = stamp
-    font["head"].modified = stamp
-    font.recalcTimestamp = False
-    font.save(str(OUT))
+    save_regular_gb2312(font, OUT, MODIFIED)
     print(f"{OUT.name}: {OUT.stat().st_size} bytes, {len(font.getGlyphOrder())} glyphs, "
           f"gasp {font['gasp'].gaspRange}")
 

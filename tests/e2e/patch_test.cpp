@@ -192,6 +192,14 @@ testing::AssertionResult same_bytes(const std::string& actual, const std::string
 
 class PatchTest : public ::testing::Test {
   protected:
+    // The fixture's game folders are removed before and after each test, the trainer ended.
+    virtual void clean() {}
+    void SetUp() override { clean(); }
+    void TearDown() override {
+        trainer_.reset();
+        clean();
+    }
+
     // A fresh trainer on the page of the patch buttons: its labels start empty, so the end of
     // its first run can be told from outside. It is the built exe, or the copy at trainer_exe_.
     void start() {
@@ -257,12 +265,7 @@ class PatchTest : public ::testing::Test {
 // E:\slow is a tree that takes a moment to walk.
 class Drives : public PatchTest {
   protected:
-    void SetUp() override { clean(); }
-    void TearDown() override {
-        trainer_.reset();
-        clean();
-    }
-    static void clean() {
+    void clean() override {
         remove_tree(L"C:\\A");
         WIN32_FIND_DATAW d;
         HANDLE h = FindFirstFileW(L"E:\\*", &d);
@@ -590,12 +593,7 @@ TEST_F(Hostile, ClosingTheWindowStopsTheRun) {
 // tree, which only the walk finds; fixed E: holds two games, A and B, A the first in the walk.
 class Beside : public PatchTest {
   protected:
-    void SetUp() override { clean(); }
-    void TearDown() override {
-        trainer_.reset();
-        clean();
-    }
-    static void clean() {
+    void clean() override {
         for (const wchar_t* folder : {L"D:\\games", L"E:\\A", L"E:\\B"}) remove_tree(folder);
     }
 };

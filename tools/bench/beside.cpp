@@ -9,8 +9,6 @@
 // Each is reported with its best and median time, and the walk against the run by the ratio of
 // the medians. A run that does not end in success on the game beside it is reported as such.
 #include <windows.h>
-// commctrl.h needs windows.h first.
-#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "in_window.h"
 #include "patcher/patch.h"
 #include "runtime/runtime.h"
-#include "ui/pages.h"
 
 namespace {
+
+using bench::median;
 
 int g_rounds = 5;
 
@@ -37,31 +36,6 @@ rt::Component named(const wchar_t* name) {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Entries under the drive's root, counted through the runtime's listing; also warms the caches.
-long long count_entries(const std::wstring& root) {
-    long long entries = 0;
-    std::vector<std::wstring> stack{root};
-    while (!stack.empty()) {
-        const std::wstring folder = std::move(stack.back());
-        stack.pop_back();
-        rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
-            if (name == L"." || name == L"..") return;
-            ++entries;
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                stack.push_back(folder + std::wstring(name) + L"\\");
-            }
-        });
-    }
-    return entries;
 }
 
 void report(const char* what, const std::vector<double>& s) {
@@ -79,7 +53,7 @@ void run_benchmark() {
     const std::wstring folder = rt::program_folder();
     const std::wstring drive = drives.front();
     std::printf("tree %ls: %lld entries; trainer in %ls; %d rounds\n", drive.c_str(),
-                count_entries(drive + L"\\"), folder.c_str(), g_rounds);
+                bench::entries_under(drive + L"\\"), folder.c_str(), g_rounds);
     std::fflush(stdout);
 
     std::vector<double> runs, walks;
@@ -116,30 +90,9 @@ void run_benchmark() {
     std::fflush(stdout);
 }
 
-void CALLBACK start_benchmark(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    // Show the page of the patch buttons, as a user who clicked one would see it.
-    HWND tabs = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::named(ui::kTabs)));
-    HWND main = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::main_window()));
-    SendMessageW(tabs, TCM_SETCURSEL, 3, 0);
-    NMHDR change{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageW(main, WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
-    run_benchmark();
-    DestroyWindow(main);
-}
-
-void on_shown() {
-    // After the window has been shown and drawn, from the message loop.
-    SetTimer(nullptr, 0, 0, start_benchmark);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) g_rounds = std::max(1, _wtoi(argv[1]));
-    rt::WindowSpec spec = app::kMainWindow;
-    spec.created = nullptr;  // no hotkeys
-    spec.shown = on_shown;
-    rt::initialise(spec);
-    return rt::run();
+    return bench::run_in_trainer_window(run_benchmark);
 }

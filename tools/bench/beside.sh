@@ -7,21 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/windows}")
 rounds=${2:-5}
-if [ -z "${1:-}" ]; then
-    tools/install-deps.sh
-    cmake --preset windows >/dev/null
-    cmake --build --preset windows -j"$(nproc)" --target beside_bench
-fi
-. tools/wine/harness.sh
-trap harness_stop EXIT
-harness_start
-
-# The walk's tree (walk.sh): 20 x 20 x 25 folders, 19 files in each of the 10,000 innermost:
-# 200,420 entries. Wine lists a folder's names in sorted order, digits before letters, so the
-# walk reaches vicecity\ after every numbered folder.
-tree=$(mktemp -d "$HARNESS_DIR/tree.XXXXXX")
-(cd "$tree" && mkdir -p {1..20}/{1..20}/{1..25} &&
-    printf '%s\n' {1..20}/{1..20}/{1..25}/file{1..19}.dat | xargs touch)
+. tools/bench/common.sh
+bench_start "${1:-}" beside_bench
+# The walk's tree (walk.sh). Wine lists a folder's names in sorted order, digits before letters,
+# so the walk reaches vicecity\ after every numbered folder.
+tree=$(bench_tree)
 mkdir -p "$tree/vicecity/data" "$tree/vicecity/trainer"
 printf 'MZ' > "$tree/vicecity/gta-vc.exe"
 cp tests/fixtures/tank.ide "$tree/vicecity/data/default.ide"

@@ -17,9 +17,9 @@
 // each round, beginning with a different one each round; each is reported with its best and
 // median time, and ours against the floor by the ratio of the medians. The walking thread's
 // processor time is reported beside: on a busy machine it varies far less than the time.
+#include "patcher/walk.h"
+
 #include <windows.h>
-// commctrl.h needs windows.h first.
-#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "in_window.h"
 #include "patcher/patch.h"
-#include "patcher/walk.h"
 #include "runtime/runtime.h"
-#include "ui/pages.h"
 
 namespace {
+
+using bench::median;
 
 std::wstring g_drive = L"T:";
 int g_rounds = 9;
@@ -78,21 +78,7 @@ long long floor_walk(bool pump = false) {
 
 // The floor's walk through the runtime's listing command.
 long long runtime_walk() {
-    long long entries = 0;
-    std::vector<std::wstring> stack{g_drive + L"\\"};
-    while (!stack.empty()) {
-        const std::wstring folder = std::move(stack.back());
-        stack.pop_back();
-        rt::list_folder(folder, [&](std::wstring_view name, std::uint32_t attributes) {
-            if (name == L"." || name == L"..") return;
-            ++entries;
-            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                stack.push_back(folder + std::wstring(name) + L"\\");
-            }
-        });
-    }
-    return entries;
+    return bench::entries_under(g_drive + L"\\");
 }
 
 class Unseen final : public patcher::WalkObserver {
@@ -224,12 +210,6 @@ void time_walk(Walk& w) {
     w.cpu.push_back(thread_cpu() - cpu);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void run_benchmark() {
     std::vector<Walk> walks;
     for (auto& w : all_walks()) {
@@ -279,23 +259,6 @@ void run_benchmark() {
     std::fflush(stdout);
 }
 
-void CALLBACK start_benchmark(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    // Show the page of the patch buttons, as a user who clicked one would see it.
-    HWND tabs = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::named(ui::kTabs)));
-    HWND main = reinterpret_cast<HWND>(rt::get_window_handle(rt::Component::main_window()));
-    SendMessageW(tabs, TCM_SETCURSEL, 3, 0);
-    NMHDR change{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageW(main, WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
-    run_benchmark();
-    DestroyWindow(main);
-}
-
-void on_shown() {
-    // After the window has been shown and drawn, from the message loop.
-    SetTimer(nullptr, 0, 0, start_benchmark);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -312,9 +275,5 @@ int wmain(int argc, wchar_t** argv) {
             at = comma + 1;
         }
     }
-    rt::WindowSpec spec = app::kMainWindow;
-    spec.created = nullptr;  // no hotkeys
-    spec.shown = on_shown;
-    rt::initialise(spec);
-    return rt::run();
+    return bench::run_in_trainer_window(run_benchmark);
 }
