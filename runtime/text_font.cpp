@@ -69,6 +69,16 @@ bool draws_all(HFONT font, std::wstring_view chars) {
     return true;
 }
 
+// True when the system gives the font's own face, not a substitute for a face it lacks.
+bool is_face(HFONT font, const wchar_t* face) {
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return false;
+    const Selection font_in(dc.get(), font);
+    wchar_t selected[LF_FACESIZE] = {};
+    GetTextFaceW(dc.get(), LF_FACESIZE, selected);
+    return lstrcmpiW(selected, face) == 0;
+}
+
 int CALLBACK add_chinese_face(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out) {
     auto& faces = *reinterpret_cast<std::vector<std::wstring>*>(out);
     // An '@' face is the same face turned for vertical writing.
@@ -118,9 +128,9 @@ HFONT choose_text_font(const WindowSpec& spec) {
     lf.lfCharSet = GB2312_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     const LONG gui_weight = lf.lfWeight;
-    const auto face_that_draws = [&](const wchar_t* face, LONG weight) -> GdiObject<HFONT> {
+    const auto face_that_draws = [&](const wchar_t* face) -> GdiObject<HFONT> {
         lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-        lf.lfWeight = weight;
+        lf.lfWeight = gui_weight;
         GdiObject<HFONT> font(CreateFontIndirectW(&lf));
         if (font && !draws_all(font.get(), chars)) font.reset();
         return font;
@@ -128,13 +138,17 @@ HFONT choose_text_font(const WindowSpec& spec) {
     const CarriedFont& carried = spec.text_face;
     if (carried.resource && carried.face && add_private_font(resource_bytes(carried.resource))) {
         // Smoothed at 11 pixels, its regular strokes come out a shade too light to read well;
-        // emboldened (it has one weight) they read as the GUI font's text does on Windows.
-        if (auto font = face_that_draws(carried.face, FW_SEMIBOLD)) {
-            return state().keep(std::move(font));
-        }
+        // emboldened (it has one weight) they read as the GUI font's text does on Windows. It
+        // is made from these texts (the asset check holds it to them), so it draws them all
+        // once it is the face the system gives: drawing them to check would cost 10 ms of
+        // every start.
+        lstrcpynW(lf.lfFaceName, carried.face, LF_FACESIZE);
+        lf.lfWeight = FW_SEMIBOLD;
+        GdiObject<HFONT> font(CreateFontIndirectW(&lf));
+        if (font && is_face(font.get(), carried.face)) return state().keep(std::move(font));
     }
     for (const auto& face : chinese_faces()) {
-        if (auto font = face_that_draws(face.c_str(), gui_weight)) {
+        if (auto font = face_that_draws(face.c_str())) {
             return state().keep(std::move(font));
         }
     }
