@@ -412,6 +412,18 @@ void paint_or_print(HWND hwnd, UINT msg, WPARAM wparam, void (*paint)(HWND, HDC)
     paint(hwnd, scope.dc());
 }
 
+// A group box's paint, and its see-through children's where it covered them: its update
+// region, or all of it when printed.
+void paint_or_print_group_box(HWND hwnd, UINT msg, WPARAM wparam) {
+    detail::GdiObject<HRGN> painted;
+    if (msg == WM_PAINT) {
+        painted.reset(CreateRectRgn(0, 0, 0, 0));
+        if (painted && GetUpdateRgn(hwnd, painted.get(), FALSE) == ERROR) painted.reset();
+    }
+    paint_or_print(hwnd, msg, wparam, paint_group_box);
+    redraw_see_through_children(hwnd, painted.get());
+}
+
 void repaint_now(HWND hwnd) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
@@ -429,21 +441,10 @@ LRESULT button_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:
         case WM_PRINTCLIENT:
-            if (button_type(hwnd) != BS_GROUPBOX) {
+            if (button_type(hwnd) == BS_GROUPBOX) {
+                paint_or_print_group_box(hwnd, msg, wparam);
+            } else {
                 paint_or_print(hwnd, msg, wparam, paint_push_button);
-                return 0;
-            }
-            {
-                // What this paint covers: the update region, or all of the box when printed.
-                detail::GdiObject<HRGN> painted;
-                if (msg == WM_PAINT) {
-                    painted.reset(CreateRectRgn(0, 0, 0, 0));
-                    if (painted && GetUpdateRgn(hwnd, painted.get(), FALSE) == ERROR) {
-                        painted.reset();
-                    }
-                }
-                paint_or_print(hwnd, msg, wparam, paint_group_box);
-                redraw_see_through_children(hwnd, painted.get());
             }
             return 0;
         case WM_MOUSEMOVE:
