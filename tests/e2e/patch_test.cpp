@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "ink.h"
 
 namespace e2e {
 namespace {
@@ -520,20 +521,7 @@ TEST_F(Drives, LongPathFailureShowsItsAdviceInsideTheStatusLine) {
     EXPECT_EQ(text(kLabel1), folder + L"gta-vc.exe");
     RECT entry = rect(kLabel1);
     InflateRect(&entry, -2, -2);
-    const auto pixels = screen_pixels(entry);
-    const int entry_width = entry.right - entry.left;
-    int bands = 0;
-    bool inked_before = false;
-    for (int y = 0; y < entry.bottom - entry.top; ++y) {
-        bool inked = false;
-        for (int x = 0; x < entry_width && !inked; ++x) {
-            const std::uint32_t c = pixels[static_cast<std::size_t>(y) * entry_width + x];
-            inked = ((c >> 16) & 0xFF) < 96 && ((c >> 8) & 0xFF) < 96 && (c & 0xFF) < 96;
-        }
-        bands += inked && !inked_before;
-        inked_before = inked;
-    }
-    EXPECT_EQ(bands, 1) << "lines of the searched entry";
+    EXPECT_EQ(Ink::of_screen(entry).lines().size(), 1u) << "lines of the searched entry";
 
     save_shot(rect(kStatus), shots + L"long-path-status.bmp");
     SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_NORMAL);
