@@ -4,6 +4,7 @@
 #include <span>
 
 #include "patcher/drive_search.h"
+#include "patcher/runtime_seams.h"
 #include "patcher/stores.h"
 #include "patcher/walk.h"
 
@@ -82,7 +83,7 @@ std::span<const std::byte> as_bytes(const std::string& s) {
 // while the stores name the copy the player plays.
 std::vector<std::wstring> places_to_look(const std::vector<std::wstring>& drives) {
     std::vector<std::wstring> places = folder_and_parents(rt::program_folder());
-    WindowsRecords records;
+    RuntimeRecords records;
     for (std::wstring& place : recorded_places(records, drives)) places.push_back(std::move(place));
     return places;
 }
