@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "patcher/letters.h"
+
 namespace patcher {
 namespace {
 
@@ -20,13 +22,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // Where a line's model id stands in the file, and its value.
@@ -85,15 +80,15 @@ std::optional<std::string> rewrite_definition(std::string_view file, Version v) 
         const std::string_view line = file.substr(pos, eol - pos);
         const std::string_view content = trim(line);
         if (!in_cars) {
-            in_cars = equals_ignoring_case(content, "cars");
-        } else if (equals_ignoring_case(content, "end")) {
+            in_cars = same_ignoring_case(content, "cars");
+        } else if (same_ignoring_case(content, "end")) {
             in_cars = false;
         } else if (!content.empty() && content.front() != '#') {
             const std::string_view name = model_name(line);
-            if (equals_ignoring_case(name, "hunter")) {
+            if (same_ignoring_case(name, "hunter")) {
                 ++hunters;
                 hunter = id_field(line, pos);
-            } else if (equals_ignoring_case(name, "rhino")) {
+            } else if (same_ignoring_case(name, "rhino")) {
                 ++rhinos;
                 rhino = id_field(line, pos);
             }

@@ -1,30 +1,14 @@
-// The game search on the operating system's drives as a patch run makes it and benchmarks time it.
+// The game search on the drives as a patch run makes it and benchmarks time it.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "patcher/stores.h"
 #include "patcher/walk.h"
 #include "runtime/runtime.h"
 
 namespace patcher {
-
-// The operating system's folders, as the search lists them.
-class WindowsFolders final : public Folders {
-  public:
-    bool list(const std::wstring& folder, std::vector<Entry>& entries) override;
-};
-
-// The stores' records as the operating system (and under Wine, Wine) keeps them.
-class WindowsRecords final : public StoreRecords {
-  public:
-    std::wstring registry_text(Root root, std::wstring_view key, std::wstring_view value) override;
-    std::optional<std::string> file_bytes(const std::wstring& path, std::size_t limit) override;
-    std::string unix_path(std::wstring_view windows_path) override;
-    std::wstring windows_path(std::string_view unix_path) override;
-};
 
 // The path of the first file named name in folder's tree (folder without its final "\", "C:"
 // for a drive), or empty; shows each entry examined in progress.

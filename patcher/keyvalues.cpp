@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "patcher/letters.h"
+
 namespace patcher::keyvalues {
 namespace {
 
@@ -15,10 +17,6 @@ struct Token {
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 class Reader {
@@ -135,14 +133,6 @@ class Reader {
     std::size_t at_ = 0;
 };
 
-bool same_key(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<Pair>> parse(std::string_view text) {
@@ -152,7 +142,7 @@ std::optional<std::vector<Pair>> parse(std::string_view text) {
 const Pair* only(const std::vector<Pair>& pairs, std::string_view key) {
     const Pair* found = nullptr;
     for (const Pair& p : pairs) {
-        if (!same_key(p.key, key)) continue;
+        if (!same_ignoring_case(p.key, key)) continue;
         if (found) return nullptr;
         found = &p;
     }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "patcher/drive_search.h"
+#include "patcher/runtime_seams.h"
 #include "patcher/stores.h"
 #include "patcher/walk.h"
 
@@ -64,13 +65,6 @@ void enable_buttons() {
     rt::set_disabled(tank_button(), false);
 }
 
-// State of the run in progress; there is never more than one.
-struct PatchRun {
-    bool running = false;
-    Failure failure;  // the latest failure of this run: no later success may hide it
-};
-PatchRun g_run;
-
 std::span<const std::byte> as_bytes(const std::string& s) {
     return std::as_bytes(std::span(s.data(), s.size()));
 }
@@ -82,7 +76,7 @@ std::span<const std::byte> as_bytes(const std::string& s) {
 // while the stores name the copy the player plays.
 std::vector<std::wstring> places_to_look(const std::vector<std::wstring>& drives) {
     std::vector<std::wstring> places = folder_and_parents(rt::program_folder());
-    WindowsRecords records;
+    RuntimeRecords records;
     for (std::wstring& place : recorded_places(records, drives)) places.push_back(std::move(place));
     return places;
 }
@@ -94,7 +88,9 @@ bool announce_rewrite() {
     return rt::process_events();
 }
 
-void write_definition(Version v) {
+// Rewrites the file that the definition label names and shows how it went. latest is the run's
+// latest failure: no later success may hide it.
+void write_definition(Version v, Failure& latest) {
     const std::wstring path = rt::caption(definition_label());
     std::string current;
     Failure outcome;
@@ -109,11 +105,11 @@ void write_definition(Version v) {
     }
     if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
     if (!rt::process_events()) return;
-    if (!outcome.text.empty()) g_run.failure = outcome;
-    if (g_run.failure.text.empty()) {
+    if (!outcome.text.empty()) latest = outcome;
+    if (latest.text.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
-        rt::set_caption(status(), g_run.failure.text, g_run.failure.path);
+        rt::set_caption(status(), latest.text, latest.path);
     }
     enable_buttons();
 }
@@ -123,12 +119,13 @@ void write_definition(Version v) {
 void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched; a second run inside this one is not started.
-    if (g_run.running) return;
-    g_run.running = true;
-    g_run.failure = {};
+    static bool running = false;
+    if (running) return;
+    running = true;
     struct Done {
-        ~Done() { g_run.running = false; }
+        ~Done() { running = false; }
     } done;
+    Failure latest;
 
     rt::set_disabled(plane_button(), true);
     rt::set_disabled(tank_button(), true);
@@ -148,7 +145,7 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
         const std::wstring folder = exe.substr(0, exe.size() - std::wstring_view(kGameExe).size());
         rt::set_caption(definition_label(), folder + kDefinitionFile);
         if (!announce_rewrite()) return;
-        write_definition(v);
+        write_definition(v, latest);
         if (rt::quitting()) return;
     }
     if (!found) {

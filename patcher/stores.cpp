@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "patcher/keyvalues.h"
+#include "patcher/letters.h"
 
 namespace patcher {
 namespace {
 
 using keyvalues::Pair;
-using Root = StoreRecords::Root;
+using Root = rt::RegistryRoot;
 
 // The longest path Windows takes, in characters, "\\?\" form included.
 constexpr std::size_t kLongestPath = 32767;
@@ -26,19 +27,9 @@ constexpr wchar_t kLauncherKey[] = L"SOFTWARE\\Rockstar Games\\Grand Theft Auto:
 constexpr std::string_view kProtonPrefix = "/steamapps/compatdata/12110/pfx";
 constexpr std::string_view kDriveC = "/dosdevices/c:";
 
-wchar_t upper(wchar_t c) {
-    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
-bool same_path(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return upper(x) == upper(y); });
-}
-
 // Adds folder to folders unless it is empty or there already, in any case of its letters.
 void add_once(std::vector<std::wstring>& folders, const std::wstring& folder) {
-    const auto same = [&](const std::wstring& f) { return same_path(f, folder); };
+    const auto same = [&](const std::wstring& f) { return same_ignoring_case(f, folder); };
     if (!folder.empty() && std::none_of(folders.begin(), folders.end(), same)) {
         folders.push_back(folder);
     }
@@ -74,10 +65,6 @@ std::wstring from_utf8(std::string_view s) {
     return out;
 }
 
-bool ends_with(std::string_view s, std::string_view end) {
-    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
-
 // Steam's libraries as its list names them, in its order: "path" in each numbered section, or
 // in the list's older form a numbered value.
 std::vector<std::string> listed_libraries(const std::string& text) {
@@ -106,7 +93,7 @@ class Places {
 
     bool on_drives(std::wstring_view folder) const {
         return !folder.empty() && std::any_of(drives_.begin(), drives_.end(), [&](const auto& d) {
-            return !d.empty() && upper(d[0]) == upper(folder[0]);
+            return !d.empty() && ascii_upper(d[0]) == ascii_upper(folder[0]);
         });
     }
     std::optional<std::string> read(const std::wstring& file) {
@@ -171,9 +158,9 @@ void look_at_proton(Places& places) {
     StoreRecords& records = places.records();
     std::string prefix = records.unix_path(L"C:\\");
     while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-    if (!ends_with(prefix, kDriveC)) return;
+    if (!prefix.ends_with(kDriveC)) return;
     prefix.resize(prefix.size() - kDriveC.size());
-    if (!ends_with(prefix, kProtonPrefix)) return;
+    if (!prefix.ends_with(kProtonPrefix)) return;
     const std::string library = prefix.substr(0, prefix.size() - kProtonPrefix.size());
     if (library.empty() || library[0] != '/') return;
 
@@ -195,11 +182,11 @@ std::wstring full_folder(std::wstring_view recorded) {
     if (recorded.size() < 3 || recorded.size() > kLongestPath) return {};
     std::wstring path(recorded);
     std::replace(path.begin(), path.end(), L'/', L'\\');
-    if (!((upper(path[0]) >= L'A' && upper(path[0]) <= L'Z') && path[1] == L':' &&
+    if (!((ascii_upper(path[0]) >= L'A' && ascii_upper(path[0]) <= L'Z') && path[1] == L':' &&
           path[2] == L'\\')) {
         return {};
     }
-    path[0] = upper(path[0]);
+    path[0] = ascii_upper(path[0]);
     if (path.back() != L'\\') path += L'\\';
     // Each step between separators: a name, never empty, "." or "..".
     for (std::size_t begin = 3; begin < path.size();) {

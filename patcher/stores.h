@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/runtime.h"
+
 namespace patcher {
 
 // The operating system's edge of the records. Nothing here writes anything.
 class StoreRecords {
   public:
-    enum class Root { CurrentUser, LocalMachine };
-
     virtual ~StoreRecords() = default;
     // A string value of the registry, HKEY_LOCAL_MACHINE in its 32-bit view (where the stores'
     // 32-bit installers write it); empty where it is missing or not a terminated string.
-    virtual std::wstring registry_text(Root root, std::wstring_view key,
+    virtual std::wstring registry_text(rt::RegistryRoot root, std::wstring_view key,
                                        std::wstring_view value) = 0;
     // The bytes of a file of at most limit bytes; nothing when it can't be read or is larger.
     virtual std::optional<std::string> file_bytes(const std::wstring& path, std::size_t limit) = 0;

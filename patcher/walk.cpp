@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "patcher/letters.h"
+
 namespace patcher {
 namespace {
 
@@ -38,9 +40,8 @@ std::wstring match_in_files(const std::wstring& folder, const std::vector<Entry>
 
 // A full path ("X:\...\") on the drive ("X:"), its letter in either case.
 bool on_drive(std::wstring_view path, std::wstring_view drive) {
-    auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; };
     return path.size() >= 3 && path[1] == L':' && path[2] == L'\\' &&
-           upper(path[0]) == upper(drive[0]);
+           ascii_upper(path[0]) == ascii_upper(drive[0]);
 }
 
 }  // namespace

@@ -32,13 +32,13 @@ using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 constexpr BYTE kUnusedAlpha = 244;
 
 template <class Fn>
-Fn command(const char* name) {
-    return reinterpret_cast<Fn>(find_command(name));
+Fn export_of(const char* name) {
+    return reinterpret_cast<Fn>(find_export(name));
 }
 
 }  // namespace
 
-void* find_command(const char* name) {
+void* find_export(const char* name) {
     for (const wchar_t* library : kStandardLibraries) {
         HMODULE m = GetModuleHandleW(library);
         if (!m) m = LoadLibraryW(library);
@@ -52,12 +52,12 @@ void* find_command(const char* name) {
 // the window is first made see-through. The results are not examined.
 void set_colour_key(Component c, std::uint32_t colour) {
     const HWND window = reinterpret_cast<HWND>(get_window_handle(c));
-    static const auto get_window_long = command<GetWindowLongAFn>("GetWindowLongA");
+    static const auto get_window_long = export_of<GetWindowLongAFn>("GetWindowLongA");
     const LONG ex = get_window_long(window, GWL_EXSTYLE);
-    static const auto set_window_long = command<SetWindowLongAFn>("SetWindowLongA");
+    static const auto set_window_long = export_of<SetWindowLongAFn>("SetWindowLongA");
     set_window_long(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
     static const auto set_layered =
-        command<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
+        export_of<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
     set_layered(window, static_cast<COLORREF>(colour), kUnusedAlpha, LWA_COLORKEY);
 }
 

@@ -10,41 +10,33 @@ namespace {
 
 static_assert(kModAlt == MOD_ALT && kModControl == MOD_CONTROL && kModShift == MOD_SHIFT);
 
-// Kept once per process: the owner's saved window procedure, the receiver of the latest
-// registration (the last call wins), the sequence number and the last id handed out.
-struct Relay {
-    WNDPROC previous = nullptr;
-    HWND receiver = nullptr;
-    int sequence = 0;
-    int last_id = 0;
-};
-Relay g_relay;
-
 LRESULT CALLBACK hotkey_hook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    const detail::HotkeyRelay& relay = detail::state().relay;
     if (msg == WM_HOTKEY) {
         const auto id = static_cast<long long>(wparam);
-        if (id >= kFirstHotkeyId && id <= g_relay.last_id && g_relay.receiver) {
-            SendMessageW(g_relay.receiver, detail::kMsgFeedback, wparam, 0);
+        if (id >= kFirstHotkeyId && id <= relay.last_id && relay.receiver) {
+            SendMessageW(relay.receiver, detail::kMsgFeedback, wparam, 0);
         }
     }
     // Every message, WM_HOTKEY included, still gets the window's own handling.
-    return CallWindowProcW(g_relay.previous, hwnd, msg, wparam, lparam);
+    return CallWindowProcW(relay.previous, hwnd, msg, wparam, lparam);
 }
 
 }  // namespace
 
 int register_hotkey(WindowHandle owner, WindowHandle receiver, ModifierCode modifier, int vk) {
+    detail::HotkeyRelay& relay = detail::state().relay;
     const auto owner_hwnd = reinterpret_cast<HWND>(owner);
-    g_relay.receiver = reinterpret_cast<HWND>(receiver);
+    relay.receiver = reinterpret_cast<HWND>(receiver);
     const UINT flags = windows_modifiers(modifier);
-    if (!g_relay.previous) {
-        g_relay.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            owner_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hotkey_hook)));
+    if (!relay.previous) {
+        relay.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(owner_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&hotkey_hook)));
     }
     // The number is used up whether or not Windows accepts the combination.
-    ++g_relay.sequence;
-    const int id = kFirstHotkeyId - 1 + g_relay.sequence;
-    g_relay.last_id = id;
+    ++relay.sequence;
+    const int id = kFirstHotkeyId - 1 + relay.sequence;
+    relay.last_id = id;
     return RegisterHotKey(owner_hwnd, id, flags, static_cast<UINT>(vk)) ? id : 0;
 }
 

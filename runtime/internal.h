@@ -30,6 +30,24 @@ struct ComponentState {
     bool timer_armed = false;
 };
 
+// The relay of register_hotkey: the owner's window procedure that it replaced, the receiver of
+// the latest registration (the last call wins), the sequence number and the last id handed out.
+struct HotkeyRelay {
+    WNDPROC previous = nullptr;
+    HWND receiver = nullptr;
+    int sequence = 0;
+    int last_id = 0;
+};
+
+// The title bar that the runtime draws under Wine, as its messages leave it.
+struct TitleBar {
+    // Set while Wine paints the frame, and only then.
+    bool painting_frame = false;
+    // Whether the bar shows the window as the active one, as the last WM_NCACTIVATE said.
+    bool active = false;
+};
+
+// The runtime's state: one per process, as there is one main window.
 struct State {
     const WindowTemplate* window_template = nullptr;
     HWND main = nullptr;
@@ -39,7 +57,11 @@ struct State {
     HFONT title_font = nullptr;
     // Every font the runtime created; released once the windows that use them are gone.
     std::vector<GdiObject<HFONT>> fonts;
+    TitleBar title_bar;
     std::vector<ComponentState> components;
+    HotkeyRelay relay;
+    // Set once an event pump has seen the quit message: from then on nothing more is dispatched.
+    bool quitting = false;
     void (*exit_routine)() = nullptr;
 
     // Takes a created font into the state's keeping.
@@ -61,8 +83,8 @@ void arm_timer(ComponentState& c);
 // keeps.
 HFONT choose_text_font(const WindowTemplate& window);
 
-// True where Wine runs the program, false on Windows.
-bool drawn_by_wine();
+// True where the program runs under Wine, false on Windows.
+bool running_under_wine();
 
 // Under Wine, the face of the window's texts at the size of a title, kept by the state; else null.
 HFONT choose_title_font(HFONT text_font);

@@ -143,12 +143,12 @@ int set_xp_style(int scheme);
 // stopped and waited for, and the new one plays from its first frame once the box is shown.
 void set_picture(Component c, std::span<const std::byte> picture);
 // Makes the window a layered window that is see-through wherever it shows this colour (a
-// COLORREF: 0x00BBGGRR). Its three calls are looked up by name (find_command) at their first use,
+// COLORREF: 0x00BBGGRR). Its three calls are looked up by name (find_export) at their first use,
 // as on systems that may lack them.
 void set_colour_key(Component c, std::uint32_t colour);
 // A function of Windows' standard libraries by name; when none exports it, the run-time
 // error box is shown and the process ends with exit code -1.
-void* find_command(const char* name);
+void* find_export(const char* name);
 // Makes a TrueType font held in memory available to this process only. The same bytes (at the
 // same address) are added once; a later call just reports success.
 bool add_private_font(std::span<const std::byte> font);

@@ -103,15 +103,6 @@ std::vector<std::wstring> chinese_faces() {
 
 }  // namespace
 
-// Wine's ntdll is the one that exports wine_get_version; Windows' has no such export.
-bool drawn_by_wine() {
-    static const bool wine = [] {
-        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }();
-    return wine;
-}
-
 // The window's text font is chosen once, before any component exists, so that each gets it with
 // its creation. The check draws the characters (rather than looking them up in the font's glyph
 // table): DEFAULT_GUI_FONT's own face has no Chinese glyphs on any Windows, and it is
@@ -126,7 +117,7 @@ bool drawn_by_wine() {
 HFONT choose_text_font(const WindowTemplate& window) {
     const auto gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const std::wstring chars = characters_to_check(window);
-    if (chars.empty() || (!drawn_by_wine() && draws_all(gui, chars))) return gui;
+    if (chars.empty() || (!running_under_wine() && draws_all(gui, chars))) return gui;
     // Another face at the GUI font's size, in the smoothing Windows is set to.
     LOGFONTW lf{};
     GetObjectW(gui, sizeof lf, &lf);

@@ -20,10 +20,20 @@
 namespace rt::detail {
 namespace {
 
-// Set while Wine paints the frame.
-bool g_painting_frame = false;
-// Whether the bar shows the window as the active one, as the last WM_NCACTIVATE said.
-bool g_active = false;
+// Raises a flag for the life of the scope, then puts back what it was: a frame paint that starts
+// inside another (Wine's painting may send the window one of the four messages again) must not
+// lower it for the rest of the outer one.
+class RaisedFlag {
+  public:
+    explicit RaisedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~RaisedFlag() { flag_ = was_; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+  private:
+    bool& flag_;
+    bool was_;
+};
 
 // Where Wine puts the title, in window coordinates: inside the dialog frame, on the bar one
 // caption high less its bottom line, past the icon, short of the buttons, two pixels in.
@@ -70,7 +80,8 @@ void draw_title(HWND hwnd, HFONT font, HRGN update) {
     RECT place = title_place(hwnd);
     IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
     const Selection font_in(dc, font);
-    SetTextColor(dc, GetSysColor(g_active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    SetTextColor(
+        dc, GetSysColor(state().title_bar.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, title, length, &place, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     ReleaseDC(hwnd, dc);
@@ -83,7 +94,7 @@ void draw_title(HWND hwnd, HFONT font, HRGN update) {
 // Null on Windows, and where the texts have no face of their own: Wine's caption font then draws
 // the title.
 HFONT choose_title_font(HFONT text_font) {
-    if (!drawn_by_wine() || !text_font || text_font == GetStockObject(DEFAULT_GUI_FONT)) {
+    if (!running_under_wine() || !text_font || text_font == GetStockObject(DEFAULT_GUI_FONT)) {
         return nullptr;
     }
     LOGFONTW lf{};
@@ -97,10 +108,11 @@ HFONT choose_title_font(HFONT text_font) {
 bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     const HFONT font = state().title_font;
     if (!font) return false;
+    TitleBar& bar = state().title_bar;
     // Wine paints the frame on these four, and on no other message of the window.
     switch (msg) {
         case WM_GETTEXT:
-            if (!g_painting_frame) return false;
+            if (!bar.painting_frame) return false;
             if (wparam > 0) reinterpret_cast<wchar_t*>(lparam)[0] = L'\0';
             result = 0;
             return true;
@@ -110,10 +122,11 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
         case WM_SETICON: break;
         default: return false;
     }
-    if (msg == WM_NCACTIVATE) g_active = wparam != FALSE;
-    g_painting_frame = true;
-    result = DefWindowProcW(hwnd, msg, wparam, lparam);
-    g_painting_frame = false;
+    if (msg == WM_NCACTIVATE) bar.active = wparam != FALSE;
+    {
+        const RaisedFlag painting(bar.painting_frame);
+        result = DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
     // With -1 in lParam, WM_NCACTIVATE only records the state and paints nothing.
     if (msg == WM_NCACTIVATE && lparam == -1) return true;
     if (msg == WM_SETTEXT && !result) return true;

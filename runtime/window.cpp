@@ -34,9 +34,6 @@ namespace {
 using detail::ComponentState;
 using detail::state;
 
-// Set once an event pump has seen the quit message: from then on nothing more is dispatched.
-bool g_quitting = false;
-
 using detail::kMainClass;
 constexpr wchar_t kLabelClass[] = L"VcLabel";
 constexpr wchar_t kTransparentLabelClass[] = L"VcTransparentLabel";
@@ -435,14 +432,14 @@ int run() {
 }
 
 bool process_events() {
-    if (g_quitting) return false;
+    if (state().quitting) return false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             // Put it back for the message loop, which ends the program once the handler that
             // pumped here has returned.
             PostQuitMessage(static_cast<int>(msg.wParam));
-            g_quitting = true;
+            state().quitting = true;
             return false;
         }
         TranslateMessage(&msg);
@@ -452,7 +449,7 @@ bool process_events() {
 }
 
 bool quitting() {
-    return g_quitting;
+    return state().quitting;
 }
 
 }  // namespace rt

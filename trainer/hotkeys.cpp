@@ -2,6 +2,7 @@
 #include "trainer/hotkeys.h"
 
 #include <algorithm>
+#include <array>
 
 #include "runtime/runtime.h"
 #include "trainer/auto_modes.h"
@@ -54,27 +55,47 @@ std::wstring key_name(const HotkeySlot& slot) {
     return name;
 }
 
-}  // namespace
-
-std::array<int, kSlotCount> g_hotkey_ids = {};
-
-void register_hotkeys() {
-    for (std::size_t i = 0; i < kSlotCount; ++i) {
+// The slots as registered: each slot's stored id beside the table's keys and actions. Written
+// once, by the creation event, and read by every hotkey's dispatch.
+class RegisteredSlots {
+  public:
+    void register_all() {
         const auto owner = rt::get_window_handle(rt::Component::main_window());
         const auto label = rt::get_window_handle(rt::Component::named(kHotkeyReceiver));
-        // A taken combination leaves 0 in its slot; nothing is shown, the next slot goes on.
-        g_hotkey_ids[i] =
-            rt::register_hotkey(owner, label, kHotkeySlots[i].modifier, kHotkeySlots[i].vk);
+        for (std::size_t i = 0; i < kSlotCount; ++i) {
+            // A taken combination leaves 0 in its slot; nothing is shown, the next slot goes on.
+            ids_[i] =
+                rt::register_hotkey(owner, label, kHotkeySlots[i].modifier, kHotkeySlots[i].vk);
+        }
     }
+
+    void dispatch(int id) const {
+        for (std::size_t i = 0; i < kSlotCount; ++i) {
+            if (ids_[i] == id) {
+                kHotkeySlots[i].action();
+                return;
+            }
+        }
+    }
+
+  private:
+    std::array<int, kSlotCount> ids_ = {};  // 0 before registration and after a failed one
+};
+
+// The program's slots: the handlers bound to the template reach them here.
+RegisteredSlots& registered_slots() {
+    static RegisteredSlots slots;
+    return slots;
+}
+
+}  // namespace
+
+void register_hotkeys() {
+    registered_slots().register_all();
 }
 
 int dispatch_hotkey(int id, int /*aux*/) {
-    for (std::size_t i = 0; i < kSlotCount; ++i) {
-        if (g_hotkey_ids[i] == id) {
-            kHotkeySlots[i].action();
-            break;
-        }
-    }
+    registered_slots().dispatch(id);
     return 1;
 }
 

@@ -2,7 +2,6 @@
 // lines the help text gives them.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 
@@ -13,10 +12,8 @@ inline constexpr wchar_t kHotkeyReceiver[] = L"标签";
 
 inline constexpr std::size_t kSlotCount = 13;
 
-// Stored id of each slot: 0 before registration and after a failed one.
-extern std::array<int, kSlotCount> g_hotkey_ids;
-
-// Creation event: registers every slot with the main window as owner and the label as receiver.
+// Creation event: registers every slot with the main window as owner and the label as receiver,
+// and stores each slot's id: 0 where the registration failed.
 void register_hotkeys();
 
 // Feedback event of the label: runs the action of the first slot whose stored id equals id; aux

@@ -5,6 +5,6 @@
 #include "runtime/runtime.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    rt::find_command("NoSuchCommandAnywhere");
+    rt::find_export("NoSuchCommandAnywhere");
     return 0;  // not reached
 }

@@ -12,7 +12,7 @@
 namespace {
 
 using patcher::recorded_places;
-using Root = patcher::StoreRecords::Root;
+using Root = rt::RegistryRoot;
 
 constexpr wchar_t kSteamUser[] = L"HKCU\\Software\\Valve\\Steam\\SteamPath";
 constexpr wchar_t kSteamMachine[] = L"HKLM\\Software\\Valve\\Steam\\InstallPath";

@@ -1,6 +1,7 @@
 // The hotkey table, dispatch, the cheat sequences and their key events, and the auto-mode toggles.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string_view>
 
 #include "fake_runtime.h"
@@ -22,12 +23,19 @@ std::vector<KeyEvent> events_of(std::string_view letters) {
     return out;
 }
 
+using SlotIds = std::array<int, trainer::kSlotCount>;
+
+// The slots registered as Windows answers with these ids; the calls themselves are forgotten.
+void register_as(const SlotIds& ids) {
+    fake::reset();
+    fake::runtime().hotkey_results.assign(ids.begin(), ids.end());
+    trainer::register_hotkeys();
+    fake::reset();
+}
+
 class TrainerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::reset();
-        trainer::g_hotkey_ids = {};
-    }
+  protected:
+    void SetUp() override { register_as({}); }
 };
 
 struct CheatCase {
@@ -37,11 +45,16 @@ struct CheatCase {
 };
 
 const CheatCase kCheats[] = {
-    {trainer::health, "ASPIRINE", 8},           {trainer::speed_up, "ONSPEED", 7},
-    {trainer::fine_weather, "APLEASANTDAY", 12}, {trainer::clear_wanted, "LEAVEMEALONE", 12},
-    {trainer::raise_wanted, "YOUWONTTAKEMEALIVE", 18}, {trainer::explode_cars, "BIGBANG", 7},
-    {trainer::cars_on_water, "SEAWAYS", 7},     {trainer::heavy_weapons, "NUTTERTOOLS", 11},
-    {trainer::tank, "PANZER", 6},               {trainer::limousine, "ROCKANDROLLCAR", 14},
+    {trainer::health, "ASPIRINE", 8},
+    {trainer::speed_up, "ONSPEED", 7},
+    {trainer::fine_weather, "APLEASANTDAY", 12},
+    {trainer::clear_wanted, "LEAVEMEALONE", 12},
+    {trainer::raise_wanted, "YOUWONTTAKEMEALIVE", 18},
+    {trainer::explode_cars, "BIGBANG", 7},
+    {trainer::cars_on_water, "SEAWAYS", 7},
+    {trainer::heavy_weapons, "NUTTERTOOLS", 11},
+    {trainer::tank, "PANZER", 6},
+    {trainer::limousine, "ROCKANDROLLCAR", 14},
 };
 
 TEST_F(TrainerTest, EachCheatTypesItsCodeAsAlternatingDownUpPairsOfCapitalLetters) {
@@ -76,20 +89,30 @@ TEST_F(TrainerTest, RegistersThirteenSlotsInOrderForTheMainWindowWithTheLabelAsR
         EXPECT_EQ(regs[i].modifier_code, expected[i].first) << "slot " << i + 1;
         EXPECT_EQ(regs[i].vk, expected[i].second) << "slot " << i + 1;
     }
-    const std::array<int, 13> ids = {33001, 33002, 33003, 33004, 0,     33006, 33007,
-                                     33008, 33009, 33010, 33011, 33012, 33013};
-    EXPECT_EQ(trainer::g_hotkey_ids, ids);
+    // Each slot runs its action on the id it got, and the failed slot on none.
+    const std::pair<int, std::string_view> stored[] = {{33001, "ASPIRINE"},
+                                                       {33004, "LEAVEMEALONE"},
+                                                       {33005, ""},
+                                                       {33006, "BIGBANG"},
+                                                       {33010, "ROCKANDROLLCAR"}};
+    for (const auto& [id, typed] : stored) {
+        SCOPED_TRACE(id);
+        fake::runtime().keys.clear();
+        trainer::dispatch_hotkey(id, 0);
+        EXPECT_EQ(fake::runtime().keys, events_of(typed));
+    }
 }
 
 TEST_F(TrainerTest, DispatchRunsTheFirstSlotWithTheIdAndIgnoresOthers) {
-    trainer::g_hotkey_ids = {33001, 33002, 33003, 33004, 0,     33006, 33007,
-                             33008, 33009, 33010, 33011, 33012, 33013};
+    register_as(
+        {33001, 33002, 33003, 33004, 0, 33006, 33007, 33008, 33009, 33010, 33011, 33012, 33013});
     const struct {
         int id;
         std::string_view typed;
     } cases[] = {
-        {33001, "ASPIRINE"}, {33004, "LEAVEMEALONE"}, {33006, "BIGBANG"},
-        {33010, "ROCKANDROLLCAR"}, {33005, ""},  // its slot failed to register
+        {33001, "ASPIRINE"}, {33004, "LEAVEMEALONE"},
+        {33006, "BIGBANG"},  {33010, "ROCKANDROLLCAR"},
+        {33005, ""},  // its slot failed to register
         {33014, ""},         {1, ""},
     };
     for (const auto& c : cases) {
@@ -101,9 +124,7 @@ TEST_F(TrainerTest, DispatchRunsTheFirstSlotWithTheIdAndIgnoresOthers) {
 }
 
 TEST_F(TrainerTest, DuplicateIdRunsOnlyTheFirstSlot) {
-    trainer::g_hotkey_ids = {};
-    trainer::g_hotkey_ids[1] = 40000;
-    trainer::g_hotkey_ids[2] = 40000;
+    register_as({0, 40000, 40000});
     trainer::dispatch_hotkey(40000, 0);
     EXPECT_EQ(fake::runtime().keys, events_of("ONSPEED"));
 }
@@ -121,7 +142,9 @@ TEST(SimulateKey, PressesInOrderThenReleasesInTheSameOrder) {
     } cases[] = {
         {0x41, 0, 0, {{0x41, false}, {0x41, true}}},
         {0x11, 0x41, 0, {{0x11, false}, {0x41, false}, {0x11, true}, {0x41, true}}},
-        {0x10, 0x11, 0x42,
+        {0x10,
+         0x11,
+         0x42,
          {{0x10, false}, {0x11, false}, {0x42, false}, {0x10, true}, {0x11, true}, {0x42, true}}},
         {0x141, 0x100, 0, {{0x41, false}, {0x41, true}}},  // only the low byte counts
     };
@@ -146,9 +169,7 @@ TEST_F(TrainerTest, AutoModeToggleSwitchesBetweenOnIntervalAndTheLongOffPeriod) 
         EXPECT_EQ(fake::runtime().intervals[L"时钟2"], 500);
         EXPECT_EQ(fake::runtime().interval_writes, std::vector<std::wstring>{L"时钟1"});
     }
-    const struct {
-        int before, after;
-    } wanted[] = {{0, 500}, {500, kOff}, {kOff, 500}, {300, 500}};
+    const struct { int before, after; } wanted[] = {{0, 500}, {500, kOff}, {kOff, 500}, {300, 500}};
     for (const auto& c : wanted) {
         fake::reset();
         fake::runtime().intervals[L"时钟2"] = c.before;

@@ -31,6 +31,7 @@
 #include "in_window.h"
 #include "patcher/drive_search.h"
 #include "patcher/patch.h"
+#include "patcher/runtime_seams.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -180,7 +181,7 @@ std::vector<Walk> all_walks() {
         {"runtime", "part: floor via rt::list_folder", [] { runtime_walk(); }},
         {"search", "part: find_first, no label or pump",
          [=] {
-             patcher::WindowsFolders listing;
+             patcher::RuntimeFolders listing;
              Unseen unseen;
              whole(patcher::find_first(g_drive, kName, listing, unseen).match);
          }},
