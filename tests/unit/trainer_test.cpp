@@ -23,7 +23,7 @@ std::vector<KeyEvent> events_of(std::string_view letters) {
 }
 
 class TrainerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake::reset();
         trainer::g_hotkey_ids = {};
@@ -33,15 +33,20 @@ protected:
 struct CheatCase {
     void (*action)();
     std::string_view letters;
-    std::size_t length;  // as the help text's table counts them
+    std::size_t length;  // the code's count of letters, kept apart from the letters themselves
 };
 
 const CheatCase kCheats[] = {
-    {trainer::health, "ASPIRINE", 8},           {trainer::speed_up, "ONSPEED", 7},
-    {trainer::fine_weather, "APLEASANTDAY", 12}, {trainer::clear_wanted, "LEAVEMEALONE", 12},
-    {trainer::raise_wanted, "YOUWONTTAKEMEALIVE", 18}, {trainer::explode_cars, "BIGBANG", 7},
-    {trainer::cars_on_water, "SEAWAYS", 7},     {trainer::heavy_weapons, "NUTTERTOOLS", 11},
-    {trainer::tank, "PANZER", 6},               {trainer::limousine, "ROCKANDROLLCAR", 14},
+    {trainer::health, "ASPIRINE", 8},
+    {trainer::speed_up, "ONSPEED", 7},
+    {trainer::fine_weather, "APLEASANTDAY", 12},
+    {trainer::clear_wanted, "LEAVEMEALONE", 12},
+    {trainer::raise_wanted, "YOUWONTTAKEMEALIVE", 18},
+    {trainer::explode_cars, "BIGBANG", 7},
+    {trainer::cars_on_water, "SEAWAYS", 7},
+    {trainer::heavy_weapons, "NUTTERTOOLS", 11},
+    {trainer::tank, "PANZER", 6},
+    {trainer::limousine, "ROCKANDROLLCAR", 14},
 };
 
 TEST_F(TrainerTest, EachCheatTypesItsCodeAsAlternatingDownUpPairsOfCapitalLetters) {
@@ -49,7 +54,9 @@ TEST_F(TrainerTest, EachCheatTypesItsCodeAsAlternatingDownUpPairsOfCapitalLetter
         SCOPED_TRACE(std::string(c.letters));
         fake::reset();
         c.action();
-        ASSERT_EQ(c.letters.size(), c.length);
+        // A press and a release per letter: a letter lost from the code, here and in the trainer
+        // alike, still shows in the count.
+        EXPECT_EQ(fake::runtime().keys.size(), 2 * c.length);
         EXPECT_EQ(fake::runtime().keys, events_of(c.letters));
         for (const KeyEvent& e : fake::runtime().keys) {
             EXPECT_GE(e.vk, 0x41);
@@ -88,8 +95,9 @@ TEST_F(TrainerTest, DispatchRunsTheFirstSlotWithTheIdAndIgnoresOthers) {
         int id;
         std::string_view typed;
     } cases[] = {
-        {33001, "ASPIRINE"}, {33004, "LEAVEMEALONE"}, {33006, "BIGBANG"},
-        {33010, "ROCKANDROLLCAR"}, {33005, ""},  // its slot failed to register
+        {33001, "ASPIRINE"}, {33004, "LEAVEMEALONE"},
+        {33006, "BIGBANG"},  {33010, "ROCKANDROLLCAR"},
+        {33005, ""},  // its slot failed to register
         {33014, ""},         {1, ""},
     };
     for (const auto& c : cases) {
@@ -121,7 +129,9 @@ TEST(SimulateKey, PressesInOrderThenReleasesInTheSameOrder) {
     } cases[] = {
         {0x41, 0, 0, {{0x41, false}, {0x41, true}}},
         {0x11, 0x41, 0, {{0x11, false}, {0x41, false}, {0x11, true}, {0x41, true}}},
-        {0x10, 0x11, 0x42,
+        {0x10,
+         0x11,
+         0x42,
          {{0x10, false}, {0x11, false}, {0x42, false}, {0x10, true}, {0x11, true}, {0x42, true}}},
         {0x141, 0x100, 0, {{0x41, false}, {0x41, true}}},  // only the low byte counts
     };
@@ -146,9 +156,7 @@ TEST_F(TrainerTest, AutoModeToggleSwitchesBetweenOnIntervalAndTheLongOffPeriod) 
         EXPECT_EQ(fake::runtime().intervals[L"时钟2"], 500);
         EXPECT_EQ(fake::runtime().interval_writes, std::vector<std::wstring>{L"时钟1"});
     }
-    const struct {
-        int before, after;
-    } wanted[] = {{0, 500}, {500, kOff}, {kOff, 500}, {300, 500}};
+    const struct { int before, after; } wanted[] = {{0, 500}, {500, kOff}, {kOff, 500}, {300, 500}};
     for (const auto& c : wanted) {
         fake::reset();
         fake::runtime().intervals[L"时钟2"] = c.before;
