@@ -29,7 +29,7 @@ constexpr wchar_t kNotFoundText[] = L"没有找到游戏目录!~~";
 constexpr wchar_t kSearchingText[] = L"正在搜索游戏目录....";
 constexpr wchar_t kRewritingText[] = L"正在修改游戏文件....";
 
-// A status a run leaves: not yet searching, or still.
+// A status line that a run has left: neither the empty one before any run nor a step under way.
 bool is_final(const std::wstring& status) {
     return !status.empty() && status != kSearchingText && status != kRewritingText;
 }
@@ -291,7 +291,7 @@ class PatchTest : public ::testing::Test {
                            << ", found last: " << testing::PrintToString(found);
         if (ended) {
             EXPECT_EQ(found, last_found)
-                << "another copy was found on the last drive; the file rewritten last: "
+                << "another copy was found on the last drive; the definition file handled last: "
                 << testing::PrintToString(text(kLabel3))
                 << ", status: " << testing::PrintToString(status);
         }
