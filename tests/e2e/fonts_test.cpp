@@ -56,13 +56,23 @@ std::string picture(const std::vector<std::string>& columns, std::size_t count) 
     return out;
 }
 
+// The narrowest advance, in columns, that a box could repeat with.
+constexpr std::size_t kNarrowestBox = 3;
+
 // A line that starts with `leading` characters reads as text unless those all look alike: a
 // font without their glyphs draws the same box, at the same advance, for each. So the line fails
-// when its first columns repeat with some period over `leading` periods.
+// when its first columns repeat with some period over `leading` periods. A line too short to
+// hold `leading` of the narrowest boxes can't be judged, and fails too: it is not the text.
 ::testing::AssertionResult reads_as_text(const std::vector<std::string>& line,
                                          std::size_t leading) {
     if (line.empty()) return ::testing::AssertionFailure() << "nothing is drawn";
-    for (std::size_t period = 3; period * leading <= line.size(); ++period) {
+    if (line.size() < kNarrowestBox * leading) {
+        return ::testing::AssertionFailure()
+               << "only " << line.size() << " columns are drawn, too few for " << leading
+               << " characters:\n"
+               << picture(line, line.size());
+    }
+    for (std::size_t period = kNarrowestBox; period * leading <= line.size(); ++period) {
         bool alike = true;
         for (std::size_t k = 1; k < leading && alike; ++k) {
             alike = std::equal(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(period),
@@ -231,18 +241,39 @@ class TextsOfTheWindow : public ::testing::Test {
         std::this_thread::sleep_for(500ms);
     }
 
-    // A click on the patch button of the last page, until the run has ended. The prefix has no
-    // fixed drive: the run ends at once with its "not found" text.
+    // The trainer's window with the keyboard focus, as Wine's server has it now.
+    HWND focus() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info);
+        return info.hwndFocus;
+    }
+
+    // A click on the patch button of the last page, until the run it starts has ended. The
+    // prefix has no fixed drive: the run ends at once with its "not found" text, which an
+    // earlier run's status reads the same as. So the click is followed to its run: the tab just
+    // clicked holds the focus until the button takes it at the press; once the button shows
+    // released, its click has started the run, and a final status read after that is this
+    // run's. Each read is answered at a later event pump of the trainer than the one before.
     bool run_patch() {
         select_page(3);
-        HWND plane = at(kPlaneButton);
+        HWND tabs = at(kTabs), plane = at(kPlaneButton);
+        if (!wait_until([&] { return focus() == tabs; }, 5s)) {
+            ADD_FAILURE() << "the tab clicked last does not have the focus";
+            return false;
+        }
         RECT b;
         GetClientRect(plane, &b);
         click(plane, {b.right / 2, b.bottom / 2});
-        // A status line from an earlier run reads the same: the click's own run first.
-        std::this_thread::sleep_for(300ms);
         return wait_until(
-            [&] { return !text_of(at(kStatus)).empty() && IsWindowEnabled(plane) != FALSE; }, 10s);
+            [&] {
+                if (focus() == tabs) return false;
+                if (SendMessageW(plane, BM_GETSTATE, 0, 0) & BST_PUSHED) return false;
+                const std::wstring status = text_of(at(kStatus));
+                return !status.empty() && status != L"正在搜索游戏目录...." &&
+                       status != L"正在修改游戏文件...." && IsWindowEnabled(plane) != FALSE;
+            },
+            10s);
     }
 
     // The title's pixels with the window active, shown on its first page.
@@ -318,8 +349,7 @@ TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
     for (int page = 0; page < 4; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         select_page(page);
-        save_shot(window_on_screen(main_),
-                  shots + L"-page" + std::to_wstring(page) + L".bmp");
+        save_shot(window_on_screen(main_), shots + L"-page" + std::to_wstring(page) + L".bmp");
         // The page's long text as the player sees it, and as it is, for font_systems.sh to read
         // with a real reader.
         const std::pair<int, const wchar_t*> long_texts[] = {{kHelp, L"help"},
@@ -374,6 +404,38 @@ TEST_F(TextsOfTheWindow, TheTitleIsSavedActiveAndInactive) {
     std::this_thread::sleep_for(300ms);
     save_shot(title_on_screen(main_), base + L"-inactive.bmp");
     EXPECT_NE(screen_pixels(title_on_screen(main_)), active) << "the bar still shows it active";
+}
+
+// How many of a picture's pixels are exactly a system colour.
+std::size_t pixels_of(const std::vector<std::uint32_t>& picture, int colour) {
+    const COLORREF c = GetSysColor(colour);
+    const std::uint32_t rgb = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    return static_cast<std::size_t>(std::count(picture.begin(), picture.end(), rgb));
+}
+
+// The title is inked in the caption text colour of the bar's state: COLOR_CAPTIONTEXT while the
+// window is active, COLOR_INACTIVECAPTIONTEXT behind another window. Smoothing blends a stroke's
+// edges with the bar, but the pixels a stroke covers whole are the ink itself; and no blend of
+// either ink with its own bar's colours comes out as the other ink, so neither may show at all.
+TEST_F(TextsOfTheWindow, TheTitleIsInTheCaptionTextColourOfItsState) {
+    ASSERT_NE(GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_INACTIVECAPTIONTEXT))
+        << "the two states' inks can't be told apart";
+    // The name's strokes cover some 290 pixels whole under Wine; a few strokes are not the name.
+    constexpr std::size_t kFewest = 30;
+    const auto active = title_when_active();
+    EXPECT_GE(pixels_of(active, COLOR_CAPTIONTEXT), kFewest) << "active";
+    EXPECT_EQ(pixels_of(active, COLOR_INACTIVECAPTIONTEXT), 0u) << "active";
+    StandinGame game;
+    std::vector<std::uint32_t> inactive;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            inactive = screen_pixels(title_on_screen(main_));
+            return inactive != active;
+        },
+        3s))
+        << "the bar still shows it active";
+    EXPECT_GE(pixels_of(inactive, COLOR_INACTIVECAPTIONTEXT), kFewest) << "inactive";
+    EXPECT_EQ(pixels_of(inactive, COLOR_CAPTIONTEXT), 0u) << "inactive";
 }
 
 // What a player does to the window leaves its title as it was drawn first: activated and

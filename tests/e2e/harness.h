@@ -87,7 +87,8 @@ std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events);
 // Polls cond every 20 ms until it holds or the timeout passes.
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout);
 
-// Control ids of the main window's components: their positions in its template, from 1.
+// Control ids of the main window's components: their positions in its template, from 1. Written
+// down by hand; window_test checks each against the template's name at its position.
 enum Id {
     kTankButton = 1,     // 按钮2
     kGroup4,             // 分组框4

@@ -26,6 +26,24 @@ namespace {
 constexpr wchar_t kPlaneText[] = L"坦克已经变成飞机啦!~~";
 constexpr wchar_t kTankText[] = L"飞机已经变回坦克啦!~~.";
 constexpr wchar_t kNotFoundText[] = L"没有找到游戏目录!~~";
+constexpr wchar_t kSearchingText[] = L"正在搜索游戏目录....";
+constexpr wchar_t kRewritingText[] = L"正在修改游戏文件....";
+
+// A status line that a run has left: neither the empty one before any run nor a step under way.
+bool is_final(const std::wstring& status) {
+    return !status.empty() && status != kSearchingText && status != kRewritingText;
+}
+
+// The fixed drive a run searches last. The trainer lists the drives of the prefix this program
+// runs in, in the order of their letters.
+std::wstring last_fixed_drive() {
+    std::wstring last;
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        const std::wstring root = {letter, L':', L'\\'};
+        if (GetDriveTypeW(root.c_str()) == DRIVE_FIXED) last = root;
+    }
+    return last;
+}
 
 // What the status line says when the definition file was left as it was.
 std::wstring missing_text(const std::wstring& path) {
@@ -235,9 +253,8 @@ class PatchTest : public ::testing::Test {
         click(b, {r.right / 2, r.bottom / 2});
     }
 
-    // Starts a fresh trainer, clicks a button and waits for the end of the run: the last drive
-    // searched has left last_found in 标签2, the status line shows a final text and the buttons
-    // are enabled. Returns the status line.
+    // Starts a fresh trainer, clicks a button and waits for the end of the run, in which the last
+    // drive searched has left last_found in 标签2. Returns the status line.
     std::wstring run(int id, const std::wstring& last_found,
                      std::chrono::milliseconds timeout = 60s) {
         start();
@@ -245,20 +262,39 @@ class PatchTest : public ::testing::Test {
         press(id);
         return run_end(last_found, timeout);
     }
-    // The end of a run already started, as run() waits for it.
-    std::wstring run_end(const std::wstring& last_found, std::chrono::milliseconds timeout = 60s) {
-        std::wstring status;
-        // Each read is answered at a later event pump of the run than the one before, so 标签2
-        // goes first: once it holds the last drive's result, a final status is the run's end.
+    // The end of a run already started, as run() waits for it. before: the status line before
+    // the click, which an earlier run of the same trainer leaves.
+    //
+    // Each read is answered at a later event pump of the trainer than the one before, so each
+    // step below holds from the step before it on: the status line shows a final text other
+    // than before (this run has rewritten a copy, or ended); then 标签2 holds the last drive's
+    // result, a path on that drive that no other drive's search gives (or last_found itself, as
+    // when nothing is found); then the status is final again, the last rewrite done. So the run
+    // is judged when it ends, and a copy other than last_found fails at once, with what was
+    // found and rewritten, instead of at the time bound.
+    std::wstring run_end(const std::wstring& last_found, std::chrono::milliseconds timeout = 60s,
+                         const std::wstring& before = L"") {
+        const std::wstring last_drive = last_fixed_drive();
+        std::wstring status, found;
         const bool ended = wait_until(
             [&] {
-                if (text(kLabel2) != last_found) return false;
                 status = text(kStatus);
-                return !status.empty() && status != L"正在搜索游戏目录...." &&
-                       status != L"正在修改游戏文件...." && buttons_enabled();
+                if (!is_final(status) || status == before) return false;
+                found = text(kLabel2);
+                if (found != last_found && (last_drive.empty() || !found.starts_with(last_drive)))
+                    return false;
+                status = text(kStatus);
+                return is_final(status) && buttons_enabled();
             },
             timeout);
-        EXPECT_TRUE(ended) << "the run did not end; status: " << testing::PrintToString(status);
+        EXPECT_TRUE(ended) << "the run did not end; status: " << testing::PrintToString(status)
+                           << ", found last: " << testing::PrintToString(found);
+        if (ended) {
+            EXPECT_EQ(found, last_found)
+                << "another copy was found on the last drive; the definition file handled last: "
+                << testing::PrintToString(text(kLabel3))
+                << ", status: " << testing::PrintToString(status);
+        }
         return status;
     }
 
@@ -363,16 +399,42 @@ TEST_F(Drives, FirstCopyOnCThenEStillSearched) {
     EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\B\\data\\default.ide"), tank()));
 }
 
+// C: is searched before E:, so its copy is rewritten first. E:'s copy lies past E:\slow in the
+// walk, so the rewrite on C: shows for a while before E:'s: each look reads E:'s write time,
+// then C:'s, then E:'s again (never opening the files, which would stand in the rewrites' way),
+// and sees the order whichever it is.
 TEST_F(Drives, GameOnBothDrivesRewritesCThenE) {
+    const std::wstring c_ide = L"C:\\A\\data\\default.ide";
+    const std::wstring e_ide = L"E:\\vc\\data\\default.ide";
     make_game(L"C:\\A\\");
-    make_game(L"E:\\");
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
-    EXPECT_EQ(text(kLabel3), L"E:\\data\\default.ide");
-    EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\data\\default.ide"), plane()));
-    EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
-    const FILETIME c = written_at(L"C:\\A\\data\\default.ide");
-    const FILETIME e = written_at(L"E:\\data\\default.ide");
-    EXPECT_LE(CompareFileTime(&c, &e), 0) << "E: was rewritten before C:";
+    make_game(L"E:\\vc\\");
+    const FILETIME c_was = written_at(c_ide), e_was = written_at(e_ide);
+    const auto rewritten = [](const std::wstring& path, const FILETIME& was) {
+        const FILETIME now = written_at(path);
+        return CompareFileTime(&now, &was) != 0;
+    };
+    start();
+    press(kPlaneButton);
+    enum class Seen { Neither, CFirst, EFirst, Both } seen = Seen::Neither;
+    wait_until(
+        [&] {
+            const bool e_before = rewritten(e_ide, e_was);
+            const bool c = rewritten(c_ide, c_was);
+            const bool e_after = rewritten(e_ide, e_was);
+            if (e_before && !c)
+                seen = Seen::EFirst;
+            else if (c && !e_after)
+                seen = Seen::CFirst;
+            else if (c && e_after)
+                seen = Seen::Both;
+            return seen != Seen::Neither;
+        },
+        60s);
+    EXPECT_EQ(seen, Seen::CFirst) << "0: neither rewritten, 2: E: first, 3: both at the first look";
+    EXPECT_EQ(run_end(L"E:\\vc\\gta-vc.exe"), kPlaneText);
+    EXPECT_EQ(text(kLabel3), e_ide);
+    EXPECT_TRUE(same_bytes(read_file(c_ide), plane()));
+    EXPECT_TRUE(same_bytes(read_file(e_ide), plane()));
 }
 
 TEST_F(Drives, ModdedFileKeepsAllButTheIds) {
@@ -747,8 +809,8 @@ class Stores : public PatchTest {
 
     void clean() override {
         for (const wchar_t* folder :
-             {L"E:\\Steam", L"E:\\games", L"F:\\SteamLibrary", L"F:\\Rockstar Games", L"F:\\data",
-              L"D:\\Steam", L"N:\\Steam", L"C:\\trainer"}) {
+             {L"E:\\Steam", L"E:\\games", L"E:\\游戏", L"F:\\SteamLibrary", L"F:\\游戏库",
+              L"F:\\Rockstar Games", L"F:\\data", L"D:\\Steam", L"N:\\Steam", L"C:\\trainer"}) {
             remove_tree(folder);
         }
         SetFileAttributesW(L"F:\\gta-vc.exe", FILE_ATTRIBUTE_NORMAL);
@@ -789,6 +851,18 @@ class Stores : public PatchTest {
 TEST_F(Stores, SteamsLibraryCopyIsPatchedNotTheOneAWalkFindsFirst) {
     make_steam();
     expect_patched_and_root_kept(kLibraryGame);
+}
+
+// Folders with Chinese names, as our players' likeliest are: Steam's folder named by SteamPath
+// in UTF-16, the library named in Steam's list in UTF-8.
+TEST_F(Stores, ChineseFolderNamesInSteamsRecords) {
+    const std::wstring game = L"F:\\游戏库\\steamapps\\common\\Grand Theft Auto Vice City\\";
+    kSteamPath.set(L"e:/游戏/Steam");
+    write_file(L"E:\\游戏\\Steam\\steamapps\\libraryfolders.vdf",
+               library_list({"E:\\\\游戏\\\\Steam", "F:\\\\游戏库"}));
+    write_file(L"F:\\游戏库\\steamapps\\appmanifest_12110.acf", kManifest);
+    make_game(game);
+    expect_patched_and_root_kept(game);
 }
 
 // The launcher's entry, and the other records that name the game's place, each alone.
@@ -925,16 +999,9 @@ TEST_F(Stores, BrokenRecordsEndAsAWalkWould) {
         const Tree others = snapshot(L"N:\\");
         const int button = plane_next ? kPlaneButton : kTankButton;
         const std::wstring done = plane_next ? kPlaneText : kTankText;
+        const std::wstring before = text(kStatus);
         press(button);
-        // As run_end reads them: 标签2 first, then the status, each at a later event pump.
-        const bool ended = wait_until(
-            [&] {
-                return text(kLabel2) == L"F:\\gta-vc.exe" && text(kStatus) == done &&
-                       buttons_enabled();
-            },
-            20s);
-        EXPECT_TRUE(ended) << "status " << testing::PrintToString(text(kStatus)) << ", found "
-                           << testing::PrintToString(text(kLabel2));
+        EXPECT_EQ(run_end(L"F:\\gta-vc.exe", 20s, before), done);
         EXPECT_TRUE(same_bytes(read_file(L"F:\\data\\default.ide"), plane_next ? plane() : tank()));
         EXPECT_TRUE(same_tree(snapshot(kLibraryGame), library));
         EXPECT_TRUE(same_tree(snapshot(L"N:\\"), others));

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/main_window.h"
 #include "harness.h"
 
 namespace e2e {
@@ -78,6 +79,29 @@ const ComponentCase kComponents[] = {
     {kTimer1, "时钟1", 0, {280, 136, 312, 160}, false, L""},
     {kHelp, "透明标签1", kGroup1, {16, 16, 352, 240}, true, nullptr},
 };
+
+std::string utf8(std::wstring_view text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+// The harness's ids are the template's positions, written down by hand: each must name the
+// component the template has there, so that a reordered template fails here instead of sending
+// the tests to another control.
+TEST(Template, EachIdIsTheComponentAtItsPosition) {
+    const auto& components = app::kMainWindow.components;
+    ASSERT_EQ(components.size(), static_cast<std::size_t>(kComponentCount));
+    ASSERT_EQ(std::size(kComponents), components.size());
+    for (const ComponentCase& c : kComponents) {
+        ASSERT_GE(c.id, 1);
+        ASSERT_LE(c.id, kComponentCount);
+        EXPECT_EQ(utf8(components[c.id - 1].name), c.name) << "id " << c.id;
+    }
+}
 
 class WindowTest : public ::testing::Test {
   protected:

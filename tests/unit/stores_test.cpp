@@ -120,6 +120,32 @@ TEST(Stores, EveryStoreInItsOrder) {
     EXPECT_EQ(recorded_places(r, kDrives), expected);
 }
 
+// Chinese folder names, as our players' likeliest are: Steam's folder named by SteamPath in
+// UTF-16 in the registry, the libraries named in Steam's list in UTF-8, one of them with a
+// character beyond the first 65,536, which UTF-16 writes as two units.
+TEST(Stores, ChineseFolderNames) {
+    MemoryRecords r;
+    r.registry[kSteamUser] = L"e:/游戏/Steam";
+    r.files[L"E:\\游戏\\Steam\\steamapps\\libraryfolders.vdf"] =
+        library_list({"E:\\\\游戏\\\\Steam", "F:\\\\游戏库", "F:\\\\\xF0\xA0\xAE\xB7"});
+    r.files[L"F:\\游戏库\\steamapps\\appmanifest_12110.acf"] = kManifest;
+    const std::wstring far_library = L"F:\\\xD842\xDFB7\\";  // 𠮷, U+20BB7
+    r.files[far_library + L"steamapps\\appmanifest_12110.acf"] =
+        R"("AppState" { "installdir" "侠盗猎车手 罪恶都市" })";
+    const std::vector<std::wstring> expected = {
+        L"F:\\游戏库\\steamapps\\common\\Grand Theft Auto Vice City\\",
+        far_library + L"steamapps\\common\\侠盗猎车手 罪恶都市\\",
+    };
+    EXPECT_EQ(recorded_places(r, kDrives), expected);
+    const std::vector<std::wstring> read = {
+        L"E:\\游戏\\Steam\\steamapps\\libraryfolders.vdf",
+        L"E:\\游戏\\Steam\\steamapps\\appmanifest_12110.acf",
+        L"F:\\游戏库\\steamapps\\appmanifest_12110.acf",
+        far_library + L"steamapps\\appmanifest_12110.acf",
+    };
+    EXPECT_EQ(r.read, read);
+}
+
 TEST(Stores, SteamsListInItsOlderFormAndBothRegistryValues) {
     MemoryRecords r;
     r.registry[kSteamUser] = L"c:/program files (x86)/steam";
@@ -177,12 +203,14 @@ TEST(Stores, NoProtonPlaceOutsideTheGamesPrefix) {
 }
 
 // Each broken record leaves its place out and the others as they were: here, Steam's broken
-// piece against a launcher entry that stays.
+// piece against a launcher entry that stays. The records left whole give Steam's place too, so
+// that a reader that passed everything over would fail.
 TEST(Stores, BrokenRecordsArePassedOver) {
     const std::wstring launcher = L"E:\\Rockstar\\";
     struct Case {
         const char* what;
         std::function<void(MemoryRecords&)> change;
+        bool broken = true;
     };
     const auto list = [](std::string text) {
         return [text](MemoryRecords& r) {
@@ -198,6 +226,7 @@ TEST(Stores, BrokenRecordsArePassedOver) {
         return [value](MemoryRecords& r) { r.registry[kSteamUser] = value; };
     };
     const Case cases[] = {
+        {"nothing broken", [](MemoryRecords&) {}, false},
         {"no SteamPath", [](MemoryRecords& r) { r.registry.erase(kSteamUser); }},
         {"SteamPath empty", steam_path(L"")},
         {"SteamPath relative", steam_path(L"steam")},
@@ -242,7 +271,10 @@ TEST(Stores, BrokenRecordsArePassedOver) {
         MemoryRecords r = steam_on_e();
         r.registry[kLauncher] = launcher;
         c.change(r);
-        EXPECT_EQ(recorded_places(r, kDrives), std::vector<std::wstring>{launcher}) << c.what;
+        const std::vector<std::wstring> expected =
+            c.broken ? std::vector<std::wstring>{launcher}
+                     : std::vector<std::wstring>{kGameOnF, launcher};
+        EXPECT_EQ(recorded_places(r, kDrives), expected) << c.what;
     }
 }
 

@@ -41,7 +41,7 @@ class TrainerTest : public ::testing::Test {
 struct CheatCase {
     void (*action)();
     std::string_view letters;
-    std::size_t length;  // as the help text's table counts them
+    std::size_t length;  // the code's count of letters, kept apart from the letters themselves
 };
 
 const CheatCase kCheats[] = {
@@ -62,7 +62,9 @@ TEST_F(TrainerTest, EachCheatTypesItsCodeAsAlternatingDownUpPairsOfCapitalLetter
         SCOPED_TRACE(std::string(c.letters));
         fake::reset();
         c.action();
-        ASSERT_EQ(c.letters.size(), c.length);
+        // A press and a release per letter: a letter lost from the code, here and in the trainer
+        // alike, still shows in the count.
+        EXPECT_EQ(fake::runtime().keys.size(), 2 * c.length);
         EXPECT_EQ(fake::runtime().keys, events_of(c.letters));
         for (const KeyEvent& e : fake::runtime().keys) {
             EXPECT_GE(e.vk, 0x41);
