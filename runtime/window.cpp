@@ -151,11 +151,14 @@ void choose_fonts() {
 
 // What a component's text needs of its rectangle at the window's DPI: a button its caption on one
 // line inside the skin's inset, a label every line of its text down to the last one's characters
-// (as labels.cpp shows a text whole).
+// (as labels.cpp shows a text whole). A text set later is not measured.
 detail::Extent text_needs(const ComponentState& c, const detail::Box& box) {
     const ComponentTemplate& t = *c.entry;
     const bool label = t.kind == Kind::Label || t.kind == Kind::TransparentLabel;
     if (!t.text || !*t.text || (t.kind != Kind::Button && !label)) return {};
+    // Nor a text in a face of its own, which the program may make available only later (the
+    // calligraphy, when first shown): Wine keeps the stand-in face of a font used before that.
+    if (t.font) return {};
     const detail::MemoryDc dc(CreateCompatibleDC(nullptr));
     if (!dc) return {};
     const detail::Selection font_in(dc.get(), c.font);
