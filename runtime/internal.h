@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/handles.h"
+#include "runtime/layout.h"
 #include "runtime/runtime.h"
 #include "runtime/template.h"
 
@@ -28,6 +29,11 @@ struct ComponentState {
     PathSpan path;  // of the caption; empty when it holds none
     int interval = 0;
     bool timer_armed = false;
+    // Its font at the window's DPI.
+    HFONT font = nullptr;
+    // An outer width or height that the program wrote (set_width, set_height), at the window's
+    // DPI; -1 where the layout's holds.
+    int written_width = -1, written_height = -1;
 };
 
 // The relay of register_hotkey: the owner's window procedure that it replaced, the receiver of
@@ -51,6 +57,9 @@ struct TitleBar {
 struct State {
     const WindowTemplate* window_template = nullptr;
     HWND main = nullptr;
+    // The DPI the window is laid out for, and each component's rectangle at it.
+    int dpi = kTemplateDpi;
+    std::vector<Box> boxes;
     // The font of the window's texts: DEFAULT_GUI_FONT, or one of `fonts` where it can't draw them.
     HFONT text_font = nullptr;
     // Under Wine, the font of the title bar's text; null where Wine's own caption font draws it.
@@ -74,14 +83,27 @@ struct State {
 State& state();
 ComponentState* find(HWND hwnd);
 
+// A length of the template at the window's DPI.
+inline int scaled(int v) {
+    return scale(v, state().dpi);
+}
+
+// The system's DPI (the primary screen's at logon; under Wine its LogPixels), and the DPI of the
+// screen a window is on.
+int system_dpi();
+int window_dpi(HWND hwnd);
+// Lays the window out again at another DPI: fonts, every component's rectangle, the skin; the
+// main window takes the rectangle given, or keeps its centre where none is.
+void lay_out_again(int dpi, const RECT* window);
+
 // Shows the window exactly when its own flag is set and its page (if any) is the selected one.
 void apply_visibility(const ComponentState& c);
 // (Re)starts a timer component's timer at its interval; none at 0.
 void arm_timer(ComponentState& c);
 
 // DEFAULT_GUI_FONT where it draws every character of the template's texts, else a font the state
-// keeps.
-HFONT choose_text_font(const WindowTemplate& window);
+// keeps; at the DPI.
+HFONT choose_text_font(const WindowTemplate& window, int dpi);
 
 // True where the program runs under Wine, false on Windows.
 bool running_under_wine();
@@ -92,6 +114,10 @@ HFONT choose_title_font(HFONT text_font);
 // title font, it handles them, puts their result in `result` and returns true; anywhere
 // else it returns false and leaves them to DefWindowProc.
 bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
+
+// The skin's room around a button's caption, at 96 DPI: its inset on each side, and how far a
+// pushed caption moves.
+inline constexpr int kButtonInsetX = 4, kButtonInsetY = 3, kButtonPush = 1;
 
 // WM_PAINT of a label or a see-through label.
 void paint_label(HWND label, const ComponentState& c);

@@ -17,6 +17,8 @@
 namespace rt {
 namespace {
 
+using detail::scaled;
+
 constexpr UINT_PTR kSkinSubclass = 0x5C1;
 constexpr wchar_t kHotProp[] = L"VcSkinHot";
 
@@ -103,9 +105,14 @@ void gradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom, int from, in
     }
 }
 
+// A rounded frame of a line as thick as one pixel at 96 DPI.
 void round_frame(HDC dc, const RECT& r, COLORREF colour, int radius) {
+    const int width = scaled(1);
+    const detail::GdiObject<HPEN> wide(width > 1 ? CreatePen(PS_INSIDEFRAME, width, colour)
+                                                 : nullptr);
     SetDCPenColor(dc, colour);
-    const detail::Selection pen(dc, GetStockObject(DC_PEN));
+    const detail::Selection pen(dc,
+                                wide ? static_cast<HGDIOBJ>(wide.get()) : GetStockObject(DC_PEN));
     const detail::Selection brush(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
 }
@@ -188,11 +195,12 @@ void paint_body_background(HWND tab, HDC dc, const RECT& r, POINT origin) {
 void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected, bool hot) {
     const Scheme& s = *skin().scheme;
     RECT r = rect;
-    if (selected) InflateRect(&r, 2, 0), r.top -= 2;
+    if (selected) InflateRect(&r, scaled(2), 0), r.top -= scaled(2);
     const RECT body = tab_body(tab);
-    r.bottom = body.top + (selected ? 1 : 0);
+    r.bottom = body.top + (selected ? scaled(1) : 0);
+    const int radius = scaled(5);
     const detail::GdiObject<HRGN> clip(
-        CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 4, 5, 5));
+        CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + scaled(4), radius, radius));
     SelectClipRgn(dc, clip.get());
     if (selected) {
         fill(dc, r, s.body_top);
@@ -202,14 +210,16 @@ void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected,
     }
     SelectClipRgn(dc, nullptr);
     RECT frame = r;
-    frame.bottom += 4;
-    round_frame(dc, frame, s.body_border, 5);
+    frame.bottom += scaled(4);
+    round_frame(dc, frame, s.body_border, radius);
+    const int line = scaled(1);
     if (selected || hot) {
         const COLORREF accent = selected ? s.accent : mix(s.accent, s.face_top, 1, 2);
-        fill(dc, {r.left + 2, r.top, r.right - 2, r.top + 1}, mix(accent, s.body_border, 1, 2));
-        fill(dc, {r.left + 1, r.top + 1, r.right - 1, r.top + 3}, accent);
+        fill(dc, {r.left + scaled(2), r.top, r.right - scaled(2), r.top + line},
+             mix(accent, s.body_border, 1, 2));
+        fill(dc, {r.left + line, r.top + line, r.right - line, r.top + scaled(3)}, accent);
     }
-    if (selected) fill(dc, {r.left + 1, body.top, r.right - 1, body.top + 1}, s.body_top);
+    if (selected) fill(dc, {r.left + line, body.top, r.right - line, body.top + line}, s.body_top);
     wchar_t text[128] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -217,7 +227,7 @@ void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected,
     item.cchTextMax = 128;
     SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     RECT tr = r;
-    tr.top += selected ? 2 : 1;
+    tr.top += scaled(selected ? 2 : 1);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, IsWindowEnabled(tab) ? s.text : s.disabled_text);
     DrawTextW(dc, text, -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -232,11 +242,12 @@ void paint_tab(HWND tab, HDC target) {
     const RECT body = tab_body(tab);
     fill(dc, {0, 0, client.right, body.top}, s.strip);
     paint_body_background(tab, dc, body, {0, 0});
-    fill(dc, {body.left, body.top, body.right, body.top + 1}, s.body_border);
-    fill(dc, {body.left, body.bottom - 1, body.right, body.bottom},
+    const int line = scaled(1);
+    fill(dc, {body.left, body.top, body.right, body.top + line}, s.body_border);
+    fill(dc, {body.left, body.bottom - line, body.right, body.bottom},
          mix(s.body_border, s.body_bottom, 1, 3));
-    fill(dc, {body.left, body.top, body.left + 1, body.bottom}, s.body_border);
-    fill(dc, {body.right - 1, body.top, body.right, body.bottom},
+    fill(dc, {body.left, body.top, body.left + line, body.bottom}, s.body_border);
+    fill(dc, {body.right - line, body.top, body.right, body.bottom},
          mix(s.body_border, s.body_bottom, 1, 3));
 
     const detail::Selection font_in(dc, font_of(tab));
@@ -318,8 +329,9 @@ void paint_push_button(HWND hwnd, HDC target) {
     const bool hot = enabled && GetPropW(hwnd, kHotProp);
     const bool focused = enabled && GetFocus() == hwnd;
     RECT face = client;
+    const int radius = scaled(6);
     const detail::GdiObject<HRGN> clip(
-        CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1, 6, 6));
+        CreateRoundRectRgn(face.left, face.top, face.right + 1, face.bottom + 1, radius, radius));
     SelectClipRgn(dc, clip.get());
     if (!enabled) {
         fill(dc, face, s.disabled_face);
@@ -331,22 +343,23 @@ void paint_push_button(HWND hwnd, HDC target) {
     SelectClipRgn(dc, nullptr);
     if (enabled && (hot || focused) && !pushed) {
         RECT ring = client;
-        InflateRect(&ring, -1, -1);
-        round_frame(dc, ring, hot ? s.hot : s.focus, 4);
-        InflateRect(&ring, -1, -1);
-        round_frame(dc, ring, mix(hot ? s.hot : s.focus, s.face_top, 1, 2), 3);
+        const int line = scaled(1);
+        InflateRect(&ring, -line, -line);
+        round_frame(dc, ring, hot ? s.hot : s.focus, scaled(4));
+        InflateRect(&ring, -line, -line);
+        round_frame(dc, ring, mix(hot ? s.hot : s.focus, s.face_top, 1, 2), scaled(3));
     }
-    round_frame(dc, client, enabled ? s.border : s.disabled_border, 6);
+    round_frame(dc, client, enabled ? s.border : s.disabled_border, radius);
 
     const detail::Selection font_in(dc, font_of(hwnd));
     const std::wstring text = text_of(hwnd);
     RECT tr = client;
-    InflateRect(&tr, -4, -3);
+    InflateRect(&tr, -scaled(detail::kButtonInsetX), -scaled(detail::kButtonInsetY));
     RECT measure = tr;
     DrawTextW(dc, text.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
     const int h = measure.bottom - measure.top;
     tr.top += std::max<int>((tr.bottom - tr.top - h) / 2, 0);
-    if (pushed) OffsetRect(&tr, 1, 1);
+    if (pushed) OffsetRect(&tr, scaled(detail::kButtonPush), scaled(detail::kButtonPush));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? s.text : s.disabled_text);
     DrawTextW(dc, text.c_str(), -1, &tr, DT_CENTER | DT_WORDBREAK);
@@ -365,13 +378,13 @@ void paint_group_box(HWND hwnd, HDC target) {
         GetTextMetricsW(dc, &tm);
         RECT frame = client;
         frame.top += tm.tmHeight / 2;
-        round_frame(dc, frame, s.frame, 6);
+        round_frame(dc, frame, s.frame, scaled(6));
         const std::wstring text = text_of(hwnd);
         if (!text.empty()) {
-            RECT tr{8, 0, client.right - 8, tm.tmHeight};
+            RECT tr{scaled(8), 0, client.right - scaled(8), tm.tmHeight};
             DrawTextW(dc, text.c_str(), -1, &tr, DT_SINGLELINE | DT_CALCRECT);
-            RECT gap{tr.left - 2, tr.top, std::min<LONG>(tr.right + 2, client.right - 6),
-                     tr.bottom};
+            RECT gap{tr.left - scaled(2), tr.top,
+                     std::min<LONG>(tr.right + scaled(2), client.right - scaled(6)), tr.bottom};
             paint_parent_background(hwnd, dc, gap);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, IsWindowEnabled(hwnd) ? s.text : s.disabled_text);

@@ -114,13 +114,20 @@ std::vector<std::wstring> chinese_faces() {
 // forbid smoothing from 9 to 16 pixels: at the GUI font's 11 pixels their thin strokes drop out,
 // linked to the GUI font or not. Windows draws the GUI font's Chinese through its own font linking
 // and faces, which keep their strokes.
-HFONT choose_text_font(const WindowTemplate& window) {
+HFONT choose_text_font(const WindowTemplate& window, int dpi) {
     const auto gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    const std::wstring chars = characters_to_check(window);
-    if (chars.empty() || (!running_under_wine() && draws_all(gui, chars))) return gui;
-    // Another face at the GUI font's size, in the smoothing Windows is set to.
+    // The stock font is made for the system's DPI; the texts keep its point size at the window's.
     LOGFONTW lf{};
     GetObjectW(gui, sizeof lf, &lf);
+    const int system = system_dpi();
+    lf.lfHeight = font_height(MulDiv(lf.lfHeight, kTemplateDpi, system), dpi);
+    const std::wstring chars = characters_to_check(window);
+    if (chars.empty() || (!running_under_wine() && draws_all(gui, chars))) {
+        if (dpi == system) return gui;
+        GdiObject<HFONT> font(CreateFontIndirectW(&lf));
+        return font ? state().keep(std::move(font)) : gui;
+    }
+    // Another face at the GUI font's size, in the smoothing Windows is set to.
     lf.lfCharSet = GB2312_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     const LONG gui_weight = lf.lfWeight;

@@ -4,9 +4,12 @@
 // commctrl.h needs windows.h first.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/handles.h"
 #include "runtime/internal.h"
@@ -126,7 +129,7 @@ LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
 HFONT font_for(const ComponentTemplate& entry) {
     if (!entry.font) return state().text_font;
     LOGFONTW lf{};
-    lf.lfHeight = entry.font->height;
+    lf.lfHeight = detail::font_height(entry.font->height, state().dpi);
     lf.lfWeight = entry.font->weight;
     // The template gives size, weight and face; the rest are the runtime's normal settings.
     lf.lfCharSet = DEFAULT_CHARSET;
@@ -136,6 +139,55 @@ HFONT font_for(const ComponentTemplate& entry) {
     lf.lfPitchAndFamily = 0;
     lstrcpynW(lf.lfFaceName, entry.font->face ? entry.font->face : L"", LF_FACESIZE);
     return state().keep(detail::GdiObject<HFONT>(CreateFontIndirectW(&lf)));
+}
+
+// Each component's font at the window's DPI.
+void choose_fonts() {
+    for (auto& c : state().components) c.font = font_for(*c.entry);
+}
+
+// What a component's text needs of its rectangle at the window's DPI: a button its caption on one
+// line inside the skin's inset, a label every line of its text down to the last one's characters
+// (as labels.cpp shows a text whole). A text set later is not measured.
+detail::Extent text_needs(const ComponentState& c, const detail::Box& box) {
+    const ComponentTemplate& t = *c.entry;
+    const bool label = t.kind == Kind::Label || t.kind == Kind::TransparentLabel;
+    if (!t.text || !*t.text || (t.kind != Kind::Button && !label)) return {};
+    // Nor a text in a face of its own, which the program may make available only later (the
+    // calligraphy, when first shown): Wine keeps the stand-in face of a font used before that.
+    if (t.font) return {};
+    const detail::MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return {};
+    const detail::Selection font_in(dc.get(), c.font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc.get(), &tm);
+    if (t.kind == Kind::Button) {
+        RECT r{};
+        DrawTextW(dc.get(), t.text, -1, &r, DT_SINGLELINE | DT_CALCRECT);
+        using detail::kButtonInsetX, detail::kButtonInsetY, detail::kButtonPush;
+        return {r.right + 2 * detail::scaled(kButtonInsetX) + detail::scaled(kButtonPush),
+                r.bottom + 2 * detail::scaled(kButtonInsetY) + detail::scaled(kButtonPush)};
+    }
+    RECT r{0, 0, box.width(), 0};
+    UINT flags = DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT;
+    if (t.align == Align::Center) flags |= DT_CENTER;
+    DrawTextW(dc.get(), t.text, -1, &r, flags);
+    const int pitch = std::max<int>(tm.tmHeight, 1);
+    const int lines = std::max<int>((r.bottom + pitch - 1) / pitch, 1);
+    // A border takes its width on each side.
+    const int border = t.border == Border::None ? 0 : 2 * GetSystemMetrics(SM_CYEDGE);
+    return {0, (lines - 1) * pitch + tm.tmAscent + border};
+}
+
+// Every component's rectangle at the window's DPI, with the fonts it has at it.
+std::vector<detail::Box> lay_out() {
+    const auto& comps = state().components;
+    return detail::layout(state().window_template->components, state().dpi,
+                          [&](const ComponentTemplate& t, const detail::Box& box) {
+                              const auto i = static_cast<std::size_t>(
+                                  &t - state().window_template->components.data());
+                              return text_needs(comps[i], box);
+                          });
 }
 
 LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -200,10 +252,36 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_NOTIFY:
             if (handle_child_notification(msg, wparam, lparam)) return 0;
             break;
+        case WM_DPICHANGED:
+            detail::lay_out_again(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+            return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
         default: break;
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+// The template's icon is 32 pixels at 96 DPI.
+constexpr int kIconSize = 32;
+
+// Of the sizes the icon resource holds, the one nearest to `wanted`: an icon drawn from its own
+// pixels, never one stretched from another size.
+int nearest_icon_size(HINSTANCE inst, const wchar_t* icon, int wanted) {
+    HRSRC found = FindResourceW(inst, icon, RT_GROUP_ICON);
+    HGLOBAL loaded = found ? LoadResource(inst, found) : nullptr;
+    const auto* dir = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    const DWORD size = found ? SizeofResource(inst, found) : 0;
+    // A header of three words, then an entry of 14 bytes per image, whose first byte is its width
+    // (0 for 256).
+    constexpr DWORD kHeader = 6, kEntry = 14;
+    if (!dir || size < kHeader) return wanted;
+    const int count = dir[4] | dir[5] << 8;
+    int best = wanted;
+    for (int i = 0; i < count && kHeader + kEntry * (i + 1) <= size; ++i) {
+        const int width = dir[kHeader + kEntry * i] ? dir[kHeader + kEntry * i] : 256;
+        if (best == wanted || std::abs(width - wanted) < std::abs(best - wanted)) best = width;
+    }
+    return best;
 }
 
 bool register_classes(HINSTANCE inst) {
@@ -215,7 +293,9 @@ bool register_classes(HINSTANCE inst) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kMainClass;
     const wchar_t* icon = state().window_template->icon;
-    wc.hIcon = static_cast<HICON>(LoadImageW(inst, icon, IMAGE_ICON, 32, 32, icon ? 0 : LR_SHARED));
+    const int size = icon ? nearest_icon_size(inst, icon, detail::scaled(kIconSize)) : kIconSize;
+    wc.hIcon =
+        static_cast<HICON>(LoadImageW(inst, icon, IMAGE_ICON, size, size, icon ? 0 : LR_SHARED));
     wc.hIconSm = wc.hIcon;
     if (!RegisterClassExW(&wc)) return false;
 
@@ -232,7 +312,15 @@ bool register_classes(HINSTANCE inst) {
     return RegisterClassExW(&wc) != 0;
 }
 
-bool create_component(ComponentState& c, int id, HINSTANCE inst) {
+// The tab control's room around a tab's title: Windows' own at 96 DPI, which it doesn't scale.
+constexpr int kTabPaddingX = 6, kTabPaddingY = 3;
+
+void set_tab_padding(HWND tab) {
+    SendMessageW(tab, TCM_SETPADDING, 0,
+                 MAKELPARAM(detail::scaled(kTabPaddingX), detail::scaled(kTabPaddingY)));
+}
+
+bool create_component(ComponentState& c, int id, const detail::Box& box, HINSTANCE inst) {
     const ComponentTemplate& s = *c.entry;
     const wchar_t* cls = kLabelClass;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
@@ -269,16 +357,18 @@ bool create_component(ComponentState& c, int id, HINSTANCE inst) {
     // Shown from the start when it would be shown anyway: the main window is not visible yet.
     if (s.kind != Kind::Timer && c.visible && on_shown_page(c)) style |= WS_VISIBLE;
     const wchar_t* text = s.kind == Kind::TabControl ? L"" : s.text;
-    c.hwnd = CreateWindowExW(ex, cls, text, style, s.left, s.top, s.width, s.height, parent_hwnd(c),
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    c.hwnd = CreateWindowExW(ex, cls, text, style, box.left, box.top, box.width(), box.height(),
+                             parent_hwnd(c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             inst, nullptr);
     if (!c.hwnd) return false;
-    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_for(s)), FALSE);
+    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
     // A subclass costs every message of the window a property lookup (a wineserver round trip
     // under Wine), on the animation's paints too: the runtime's own classes do without.
     if (system_class) {
         SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
     }
     if (s.kind == Kind::TabControl) {
+        if (state().dpi != detail::kTemplateDpi) set_tab_padding(c.hwnd);
         // The tab control's text lists its pages, one per line.
         std::wstring_view pages(s.text);
         int index = 0;
@@ -321,7 +411,7 @@ bool create_components(HINSTANCE inst) {
             if (d < 0) return false;
             if (d != level) continue;
             any = true;
-            if (!create_component(c, static_cast<int>(i) + 1, inst)) return false;
+            if (!create_component(c, static_cast<int>(i) + 1, state().boxes[i], inst)) return false;
             ++created;
         }
         if (!any) return false;
@@ -338,6 +428,59 @@ bool create_components(HINSTANCE inst) {
 }  // namespace
 
 namespace detail {
+
+void lay_out_again(int dpi, const RECT* window) {
+    auto& s = state();
+    if (!s.main || dpi <= 0) return;
+    const int old_dpi = s.dpi;
+    RECT old_client{};
+    GetClientRect(s.main, &old_client);
+    // The fonts in use go once every window has its new one.
+    const std::vector<GdiObject<HFONT>> old_fonts = std::move(s.fonts);
+    s.fonts.clear();
+    s.dpi = dpi;
+    s.text_font = choose_text_font(*s.window_template, dpi);
+    s.title_font = choose_title_font(s.text_font);
+    choose_fonts();
+    s.boxes = lay_out();
+
+    RECT r{};
+    if (window) {
+        r = *window;
+    } else {
+        RECT was{};
+        GetWindowRect(s.main, &was);
+        const int w = scaled(s.window_template->width), h = scaled(s.window_template->height);
+        r.left = (was.left + was.right - w) / 2;
+        r.top = (was.top + was.bottom - h) / 2;
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+    }
+    SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.text_font), FALSE);
+    SetWindowPos(s.main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(s.main, &client);
+    // A size the program wrote to fill the client area (the tab control's) fills it still; any
+    // other keeps its length at the new DPI.
+    const auto written = [&](int& size, LONG old_extent, LONG new_extent, int laid) {
+        if (size < 0) return laid;
+        size = size == old_extent ? new_extent : MulDiv(size, dpi, old_dpi);
+        return size;
+    };
+    for (std::size_t i = 0; i < s.components.size(); ++i) {
+        ComponentState& c = s.components[i];
+        if (!c.hwnd) continue;
+        SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+        if (c.entry->kind == Kind::TabControl) set_tab_padding(c.hwnd);
+        const Box& b = s.boxes[i];
+        const int w = written(c.written_width, old_client.right, client.right, b.width());
+        const int h = written(c.written_height, old_client.bottom, client.bottom, b.height());
+        SetWindowPos(c.hwnd, nullptr, b.left, b.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RedrawWindow(s.main, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
 
 // Shows the window exactly when its own flag is set and its page (if any) is the selected one.
 void apply_visibility(const ComponentState& c) {
@@ -392,20 +535,30 @@ void set_exit_routine(void (*routine)()) {
 int run() {
     auto& s = state();
     HINSTANCE inst = GetModuleHandleW(nullptr);
+    // The window opens centred on the primary screen, whose DPI is the system's.
+    s.dpi = detail::system_dpi();
     if (!register_classes(inst)) load_failed();
-    s.text_font = detail::choose_text_font(*s.window_template);
+    s.text_font = detail::choose_text_font(*s.window_template, s.dpi);
     s.title_font = detail::choose_title_font(s.text_font);
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - s.window_template->width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - s.window_template->height) / 2;
+    choose_fonts();
+    s.boxes = lay_out();
+    const int width = detail::scaled(s.window_template->width);
+    const int height = detail::scaled(s.window_template->height);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     s.main = CreateWindowExW(0, kMainClass, s.window_template->title,
                              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-                             s.window_template->width, s.window_template->height, nullptr, nullptr,
-                             inst, nullptr);
+                             width, height, nullptr, nullptr, inst, nullptr);
     if (!s.main) load_failed();
     SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.text_font), FALSE);
     if (!create_components(inst)) {
         DestroyWindow(s.main);
         load_failed();
+    }
+    // Unless the primary screen's scale changed since logon, when Windows opens the window at
+    // the screen's new DPI.
+    if (const int dpi = detail::window_dpi(s.main); dpi != s.dpi) {
+        detail::lay_out_again(dpi, nullptr);
     }
     if (s.window_template->created) s.window_template->created();
     ShowWindow(s.main, SW_SHOW);

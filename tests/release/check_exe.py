@@ -45,6 +45,8 @@ SUPPORTED_OS = {
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPAT = "{urn:schemas-microsoft-com:compatibility.v1}"
+SMI_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+SMI_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
 
 ARGS = None
 
@@ -114,12 +116,22 @@ class ExeTest(unittest.TestCase):
             with self.subTest(system=system):
                 self.assertIn(guid, ids)
 
-        # Common controls 6 would change the skin's look; DPI awareness is left to Windows,
-        # which then scales the fixed window.
+        # Common controls 6 would change the skin's look.
         identities = [e.get("name") for e in root.iter(ASM_V1 + "assemblyIdentity")]
         self.assertNotIn("Microsoft.Windows.Common-Controls", identities)
         tags = {e.tag.split("}")[-1] for e in root.iter()}
-        self.assertEqual(tags & {"dependency", "dpiAware", "dpiAwareness"}, set())
+        self.assertNotIn("dependency", tags)
+
+        # The window follows the screen's scale: per monitor (with the non-client area) on
+        # Windows 10, per monitor on 8.1, system-aware on 7. Each setting only in its own
+        # namespace, where Windows looks for it.
+        settings = root.findall(f"{ASM_V3}application/{ASM_V3}windowsSettings")
+        self.assertEqual(len(settings), 1)
+        aware = settings[0].findall(f"{{{SMI_2005}}}dpiAware")
+        awareness = settings[0].findall(f"{{{SMI_2016}}}dpiAwareness")
+        self.assertEqual([e.text.strip().lower() for e in aware], ["true/pm"])
+        self.assertEqual([[v.strip().lower() for v in e.text.split(",")] for e in awareness],
+                         [["permonitorv2", "permonitor"]])
 
     def test_version_resource(self):
         self.assertEqual(list(resources(self.pe, pefile.RESOURCE_TYPE["RT_VERSION"])), [1])
