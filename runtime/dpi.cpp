@@ -10,10 +10,7 @@ namespace {
 // starting there at all. Each is looked up in user32 once.
 template <class Fn>
 Fn user32_call(const char* name) {
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    // Through void*: a FARPROC is a function of another type.
-    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
-                  : nullptr;
+    return exported<Fn>(GetModuleHandleW(L"user32.dll"), name);
 }
 
 // A screen DC's LOGPIXELSY: the system's DPI on every Windows (and Wine's LogPixels).

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "runtime/handles.h"
+#include "runtime/internal.h"
 
 namespace rt::detail {
 namespace {
@@ -42,8 +43,7 @@ const Ole32* ole32() {
         HMODULE m = LoadLibraryW(L"ole32.dll");
         if (!m) return o;
         auto get = [m](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
-                reinterpret_cast<void*>(GetProcAddress(m, name)));
+            fn = exported<std::remove_reference_t<decltype(fn)>>(m, name);
         };
         get(o.initialize, "CoInitializeEx");
         get(o.uninitialize, "CoUninitialize");

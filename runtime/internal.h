@@ -122,6 +122,16 @@ inline constexpr int kButtonInsetX = 4, kButtonInsetY = 3, kButtonPush = 1;
 // WM_PAINT of a label or a see-through label.
 void paint_label(HWND label, const ComponentState& c);
 
+// A function that a loaded library exports, as the pointer type Fn; null where the library is
+// missing (null) or lacks it. Through the generic function pointer type, which any function
+// pointer converts to.
+template <class Fn>
+Fn exported(HMODULE library, const char* name) {
+    return library
+               ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)))
+               : nullptr;
+}
+
 // The header of a 32-bit DIB of top-down rows.
 inline BITMAPINFO bitmap_info(int width, int height) {
     BITMAPINFO bi{};

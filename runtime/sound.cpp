@@ -42,12 +42,6 @@ struct WaveOut {
     decltype(&waveOutReset) reset;
 };
 
-template <class Fn>
-Fn exported(HMODULE library, const char* name) {
-    // Through the generic function pointer type, which any function pointer converts to.
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
 const WaveOut* wave_out() {
     static const WaveOut* const loaded = []() -> const WaveOut* {
         wchar_t folder[MAX_PATH];
@@ -57,13 +51,13 @@ const WaveOut* wave_out() {
         HMODULE winmm = LoadLibraryW((std::wstring(folder, n) + L"\\winmm.dll").c_str());
         if (!winmm) return nullptr;
         static const WaveOut w{
-            exported<decltype(&waveOutOpen)>(winmm, "waveOutOpen"),
-            exported<decltype(&waveOutClose)>(winmm, "waveOutClose"),
-            exported<decltype(&waveOutPrepareHeader)>(winmm, "waveOutPrepareHeader"),
-            exported<decltype(&waveOutUnprepareHeader)>(winmm, "waveOutUnprepareHeader"),
-            exported<decltype(&waveOutWrite)>(winmm, "waveOutWrite"),
-            exported<decltype(&waveOutPause)>(winmm, "waveOutPause"),
-            exported<decltype(&waveOutReset)>(winmm, "waveOutReset"),
+            detail::exported<decltype(&waveOutOpen)>(winmm, "waveOutOpen"),
+            detail::exported<decltype(&waveOutClose)>(winmm, "waveOutClose"),
+            detail::exported<decltype(&waveOutPrepareHeader)>(winmm, "waveOutPrepareHeader"),
+            detail::exported<decltype(&waveOutUnprepareHeader)>(winmm, "waveOutUnprepareHeader"),
+            detail::exported<decltype(&waveOutWrite)>(winmm, "waveOutWrite"),
+            detail::exported<decltype(&waveOutPause)>(winmm, "waveOutPause"),
+            detail::exported<decltype(&waveOutReset)>(winmm, "waveOutReset"),
         };
         const bool all =
             w.open && w.close && w.prepare && w.unprepare && w.write && w.pause && w.reset;

@@ -21,9 +21,7 @@ using ToWindows = WCHAR*(CDECL*)(const char* unix_path);
 
 template <class F>
 F wine_export(const char* name) {
-    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-    return kernel32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(kernel32, name)))
-                    : nullptr;
+    return detail::exported<F>(GetModuleHandleW(L"kernel32.dll"), name);
 }
 
 }  // namespace
