@@ -245,7 +245,8 @@ TEST_F(WindowTest, PagesShowTheirComponentsByEachOnesOwnFlag) {
     EXPECT_FALSE(shown(kGroup1));
 
     click_component(kButton1);
-    EXPECT_TRUE(shown(kSlogan));
+    // Waited for: under emulation (the x86 exe) the click takes longer than the helper's pause.
+    EXPECT_TRUE(wait_until([&] { return shown(kSlogan); }, 5s));
 
     select_page(0);
     for (int id : {kGroup3, kButton1, kSlogan, kAbout}) EXPECT_FALSE(shown(id)) << id;
@@ -254,7 +255,7 @@ TEST_F(WindowTest, PagesShowTheirComponentsByEachOnesOwnFlag) {
     select_page(2);
     EXPECT_TRUE(shown(kSlogan)) << "its flag was set before leaving the page";
     click_component(kButton1);
-    EXPECT_FALSE(shown(kSlogan));
+    EXPECT_TRUE(wait_until([&] { return !shown(kSlogan); }, 5s));
     select_page(0);
     select_page(2);
     EXPECT_FALSE(shown(kSlogan));
