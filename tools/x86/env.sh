@@ -65,7 +65,8 @@ x86_env_make() {
     }
     local started=$SECONDS
     x86_log "making the 32-bit chroot in $X86_ROOT (a few minutes, once)"
-    rm -rf "$X86_ROOT"
+    # The prefix the sessions copy belongs to the chroot's Wine.
+    rm -rf "$X86_ROOT" "$X86_STATE/prefix"
     mkdir -p "$X86_ROOT"
     # debootstrap and the package scripts mount /proc and more in the chroot: a mount namespace
     # of their own keeps those mounts from the host and ends them with the step.
@@ -105,9 +106,14 @@ x86_start() {
     x86_check_kernel || return 1
     x86_env_make || return 1
     local started=$SECONDS
-    # A killed run may have left its prefix copies.
-    rm -rf "$X86_STATE"/session.*
+    # A killed run may have left its session folder (its prefix copies); a session lives as long
+    # as its lock is held, so another run's live one is left alone.
+    local old
+    for old in "$X86_STATE"/session.*; do
+        if [ -d "$old" ] && flock -n "$old/lock" true 2>/dev/null; then rm -rf "$old"; fi
+    done
     X86_SESSION=$(mktemp -d "$X86_STATE/session.XXXXXX")
+    : >"$X86_SESSION/lock"
     export X86_SESSION X86_ROOT
     # fd 9 is the pipe the session lives on; every process of this run inherits it.
     exec 9> >(exec unshare --user --map-root-user --mount --pid --net --ipc --fork --kill-child \

@@ -15,8 +15,14 @@ fail() {
 }
 trap 'fail "a step of the session failed (line $LINENO)"' ERR
 
-# The host's pid of this process, for nsenter: /proc is still the host's here.
-readlink /proc/self >"$session/pid.tmp"
+# Held by every process of the session until the last is gone: the session is alive.
+exec 8<"$session/lock"
+flock 8
+
+# The host's pid of this process, for nsenter: /proc is still the host's here, and the shell
+# itself opens it.
+read -r host_pid _ </proc/self/stat
+echo "$host_pid" >"$session/pid.tmp"
 
 # i386 ELF programs go to qemu. The F flag opens the interpreter now, so it works in the chroot.
 binfmt=$session/binfmt
@@ -53,10 +59,23 @@ for _ in $(seq 1 100); do
 done
 DISPLAY=:1 inside xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not come up in the chroot"
 
-# The harness's own prefix, 32-bit.
-export DISPLAY=:1 HARNESS_DIR=$session
-inside bash -c '. tools/wine/harness.sh && harness_wine_env && export WINEARCH=win32 &&
-    harness_make_prefix "$HARNESS_DIR/prefix"' || fail "the 32-bit prefix could not be made"
+# The harness's own prefix, 32-bit: a copy of one made by the first session with this chroot.
+# wineboot takes minutes under qemu (34 s on an idle machine, 217 s on a loaded one), a copy a
+# second, and a copy of a prefix that nothing has used is as fresh as a new one.
+export DISPLAY=:1
+template=$(dirname "$session")/prefix
+if [ ! -f "$template/.vctrainer-ready" ]; then
+    rm -rf "$template"
+    HARNESS_DIR=$session inside bash -c '. tools/wine/harness.sh && harness_wine_env &&
+        export WINEARCH=win32 && harness_make_prefix "$1"' sh "$template" ||
+        fail "the 32-bit prefix could not be made"
+    touch "$template/.vctrainer-ready"
+fi
+mkdir "$session/prefix"
+cp -a "$template/." "$session/prefix/"
+rm "$session/prefix/.vctrainer-ready"
+# The repository's drive, wherever this checkout is now.
+ln -sfn "$repo" "$session/prefix/dosdevices/y:"
 
 mv "$session/pid.tmp" "$session/pid"
 touch "$session/ready"
