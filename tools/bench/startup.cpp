@@ -75,6 +75,9 @@ double start_once(Program& p) {
     return hwnd ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
 }
 
+// The bench is built for both exes and runs beside the trainer of its own build.
+constexpr const char* kArch = sizeof(void*) == 8 ? "x64" : "x86";
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -112,9 +115,9 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<double> ms = p.ms;
         std::sort(ms.begin(), ms.end());
         std::printf(
-            "%-24ls start-up to visible window, %d runs: min %.1f ms, median %.1f ms, "
+            "%-24ls %s start-up to visible window, %d runs: min %.1f ms, median %.1f ms, "
             "max %.1f ms\n",
-            p.name.c_str(), rounds, ms.front(), median(ms), ms.back());
+            p.name.c_str(), kArch, rounds, ms.front(), median(ms), ms.back());
     }
     if (n < 2) return 0;
     const Program& floor = programs[1];
