@@ -1,7 +1,7 @@
 #!/bin/bash
 # A run killed in the middle leaves nothing of its 32-bit session: while the session lives, its
-# chroot's /dev, /proc and /tmp are mounts only its own namespace sees (the host sees empty
-# folders, so `rm -rf build` can't reach the host's /dev or /proc); once the run is killed with
+# chroot's /dev, /proc and /tmp are mounts only its own namespace sees (the host sees the chroot's
+# own folders, so `rm -rf build` can't reach the host's /dev or /proc); once the run is killed with
 # SIGKILL, which no trap can answer, the session's processes are gone and no mount of the chroot
 # is left anywhere on the host.
 #   killed_run.sh   (runs on the host, beside the suite's own session)
@@ -45,11 +45,15 @@ inside_mounts=$(nsenter --target "$pid" --user --mount -- \
 check "the session mounted the chroot's /dev, /proc and /tmp in its namespace" \
     test "$(echo "$inside_mounts" | grep -cE "^$X86_ROOT/(dev|proc|tmp)$")" -eq 3
 check "the host sees none of them" test -z "$(host_mounts)"
-check "the host sees an empty /dev, /proc and /tmp in the chroot" \
-    sh -c "$(declare -f empty); empty '$X86_ROOT/dev' && empty '$X86_ROOT/proc' && empty '$X86_ROOT/tmp'"
+for dir in dev proc tmp; do
+    check "the host sees the chroot's own /$dir folder, no mount" \
+        sh -c "! mountpoint -q '$X86_ROOT/$dir'"
+done
+check "the host sees an empty /proc in the chroot" empty "$X86_ROOT/proc"
 
 pidns=$(readlink "/proc/$pid/ns/pid")
 kill -KILL -- "-$run"
+wait "$run" 2>/dev/null || true
 # The session ends when the pipe the run held closes: wait for its first process to go.
 for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
