@@ -410,9 +410,7 @@ TEST_F(TextsOfTheWindow, TheTitleStaysAsDrawnThroughWhatAPlayerDoes) {
         game.focus();
         sample_for(150ms);
     }
-    // Between Wine's paint of the bar and the title drawn on it lies a moment that qemu (the x86
-    // exe) stretches until samples see it: 7 of 91 on a loaded machine, none on an idle one.
-    EXPECT_LE(others, sizeof(void*) == 4 ? samples / 10 : 0) << "of " << samples << " samples";
+    EXPECT_EQ(others, 0) << "of " << samples << " samples";
     EXPECT_TRUE(shows(inactive));
 
     ASSERT_TRUE(activate());
