@@ -132,7 +132,7 @@ int wmain(int argc, wchar_t** argv) {
             "%-24ls / %ls: %.2fx the floor (ratio of medians; rounds' ratios %.2f to "
             "%.2f, median %.2f)%s\n",
             p.name.c_str(), floor.name.c_str(), median(p.ms) / median(floor.ms), paired.front(),
-            paired.back(), median(paired), i == 0 && kArch[1] == '6' ? "; goal <= 1.30x" : "");
+            paired.back(), median(paired), i == 0 && sizeof(void*) == 8 ? "; goal <= 1.30x" : "");
         if (p.window.cx != floor.window.cx || p.window.cy != floor.window.cy) {
             std::printf("  note: window %ldx%ld, the floor's %ldx%ld\n", p.window.cx, p.window.cy,
                         floor.window.cx, floor.window.cy);
