@@ -1,10 +1,16 @@
 #!/bin/bash
-# Builds everything and runs every test: native unit tests, the Windows tests under Wine, and the
-# checks of the 32-bit exe (built and checked, never run: these machines cannot run 32-bit code).
+# Builds everything and runs every test: native unit tests, and the Windows tests under Wine on
+# both exes, the x64 one in the host's Wine and the x86 one in a 32-bit Wine under qemu
+# (tools/x86/env.sh: made on the first run, reused after). One architecture:
+#   ./test.sh -L x86     ./test.sh -LE x86     (labels: native, x64, x86)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
+# The 32-bit chroot (minutes, on the first run only) is made while the builds compile.
+. tools/x86/env.sh
+x86_env_make &
+x86_env_maker=$!
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$(nproc)"
 cmake --preset windows >/dev/null
@@ -12,10 +18,15 @@ cmake --build --preset windows -j"$(nproc)"
 cmake --preset windows32 >/dev/null
 cmake --build --preset windows32 -j"$(nproc)"
 
-. tools/wine/harness.sh
-trap harness_stop EXIT
-harness_start
+wait "$x86_env_maker" || true
 
-# One CTest run over all builds, so the output ends with one summary.
+. tools/wine/harness.sh
+trap 'harness_stop; x86_stop' EXIT
+harness_start
+# Where the 32-bit environment can't be made, every x86 test fails and says why.
+x86_start || x86_log "the x86 tests will fail: $(cat "$X86_STATE/unavailable")"
+
+# One CTest run over all builds, so the output ends with one summary. An x64 and an x86 test run
+# side by side; the tests of one exe take turns (their RESOURCE_LOCK).
 printf 'subdirs("native" "windows" "windows32")\n' > build/CTestTestfile.cmake
-ctest --test-dir build --output-on-failure "$@"
+ctest --test-dir build --output-on-failure -j2 "$@"

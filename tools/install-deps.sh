@@ -9,6 +9,8 @@ libasound2 python3-fonttools python3-pil clang libclang-rt-14-dev"
 PACKAGES="$PACKAGES tesseract-ocr tesseract-ocr-chi-sim"
 # The 32-bit exe, and the PE reader that checks both exes.
 PACKAGES="$PACKAGES g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile"
+# What makes the chroot the 32-bit exe runs in (tools/x86/env.sh); wine32 itself goes only there.
+PACKAGES="$PACKAGES debootstrap util-linux"
 
 missing=""
 for p in $PACKAGES; do

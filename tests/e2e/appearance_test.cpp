@@ -378,6 +378,9 @@ TEST_F(AppearanceTest, PreviewPlaysAFrameEvery50MsAndRestartsOnEachSelection) {
     // Late in the loop, away and back: the car is at the start of its drive again.
     ASSERT_TRUE(wait_until([&] { return frame_on_screen() >= 28; }, 5s));
     select_page(0);
+    // The page has gone from the screen before coming back: under qemu (the x86 exe) the tab
+    // showed the new selection while the screen still held the late frame (38 read at once).
+    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(box_) && frame_on_screen() < 0; }, 5s));
     select_page(1);
     int restarted = -1;
     ASSERT_TRUE(wait_until([&] { return (restarted = frame_on_screen()) >= 0; }, 2s));

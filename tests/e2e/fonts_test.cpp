@@ -455,7 +455,9 @@ TEST_F(TextsOfTheWindow, TheTitleStaysAsDrawnThroughWhatAPlayerDoes) {
 
     const auto activate = [&] {
         SetForegroundWindow(main_);
-        return wait_until([&] { return GetForegroundWindow() == main_; }, 5s);
+        // Under qemu (the x86 exe) on a loaded machine activation took more than 5 s.
+        return wait_until([&] { return GetForegroundWindow() == main_; },
+                          sizeof(void*) == 4 ? 20s : 5s);
     };
     int samples = 0, others = 0;
     const auto sample_for = [&](std::chrono::milliseconds span) {

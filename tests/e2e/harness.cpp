@@ -297,8 +297,11 @@ HWND component(HWND main, int id) {
 std::wstring text_of(HWND hwnd) {
     wchar_t buf[2048] = {};
     DWORD_PTR result = 0;
+    // Under qemu (the x86 exe) the trainer's first answer after its window shows took more than
+    // 5 s: its start-up was still busy.
+    constexpr UINT kTimeoutMs = sizeof(void*) == 4 ? 60000 : 5000;
     SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
-                        5000, &result);
+                        kTimeoutMs, &result);
     return buf;
 }
 

@@ -84,16 +84,18 @@ bool is_prefix(const Samples& part, const Samples& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
+using WindowState = std::vector<std::pair<std::wstring, bool>>;
+
+// A lambda would have the default calling convention, which the 32-bit exe's callback lacks.
+BOOL CALLBACK add_window_state(HWND h, LPARAM lp) {
+    reinterpret_cast<WindowState*>(lp)->emplace_back(text_of(h), IsWindowVisible(h) != 0);
+    return TRUE;
+}
+
 // Everything a user could see change: each window's text and whether it shows.
-std::vector<std::pair<std::wstring, bool>> window_state(HWND main) {
-    std::vector<std::pair<std::wstring, bool>> out{{text_of(main), IsWindowVisible(main) != 0}};
-    EnumChildWindows(
-        main,
-        [](HWND h, LPARAM lp) {
-            reinterpret_cast<decltype(out)*>(lp)->emplace_back(text_of(h), IsWindowVisible(h) != 0);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
+WindowState window_state(HWND main) {
+    WindowState out{{text_of(main), IsWindowVisible(main) != 0}};
+    EnumChildWindows(main, add_window_state, reinterpret_cast<LPARAM>(&out));
     return out;
 }
 

@@ -144,7 +144,10 @@ TEST_F(WindowTest, OpensCentredFixedAndTitled) {
     EXPECT_EQ(r.top, 218);
     EXPECT_EQ(r.right - r.left, 373);
     EXPECT_EQ(r.bottom - r.top, 331);
-    EXPECT_EQ(text_of(main_), kTrainerTitle);
+    // Waited for: a question that reaches the window while it paints its frame is answered with
+    // no text (the title bar's own drawing); under qemu (the x86 exe) the first one often did.
+    EXPECT_TRUE(wait_until([&] { return text_of(main_) == kTrainerTitle; }, 5s))
+        << "title: " << testing::PrintToString(text_of(main_));
     const LONG style = GetWindowLongW(main_, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
@@ -269,7 +272,8 @@ TEST_F(WindowTest, PagesShowTheirComponentsByEachOnesOwnFlag) {
     EXPECT_FALSE(shown(kGroup1));
 
     click_component(kButton1);
-    EXPECT_TRUE(shown(kSlogan));
+    // Waited for: under emulation (the x86 exe) the click takes longer than the helper's pause.
+    EXPECT_TRUE(wait_until([&] { return shown(kSlogan); }, 5s));
 
     select_page(0);
     for (int id : {kGroup3, kButton1, kSlogan, kAbout}) EXPECT_FALSE(shown(id)) << id;
@@ -278,7 +282,7 @@ TEST_F(WindowTest, PagesShowTheirComponentsByEachOnesOwnFlag) {
     select_page(2);
     EXPECT_TRUE(shown(kSlogan)) << "its flag was set before leaving the page";
     click_component(kButton1);
-    EXPECT_FALSE(shown(kSlogan));
+    EXPECT_TRUE(wait_until([&] { return !shown(kSlogan); }, 5s));
     select_page(0);
     select_page(2);
     EXPECT_FALSE(shown(kSlogan));

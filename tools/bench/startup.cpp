@@ -75,6 +75,10 @@ double start_once(Program& p) {
     return hwnd ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
 }
 
+// The bench is built for both exes and runs beside the trainer of its own build; the goal is the
+// x64 exe's (the x86 figure is emulation's, for the record).
+constexpr const char* kArch = sizeof(void*) == 8 ? "x64" : "x86";
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -112,9 +116,9 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<double> ms = p.ms;
         std::sort(ms.begin(), ms.end());
         std::printf(
-            "%-24ls start-up to visible window, %d runs: min %.1f ms, median %.1f ms, "
+            "%-24ls %s start-up to visible window, %d runs: min %.1f ms, median %.1f ms, "
             "max %.1f ms\n",
-            p.name.c_str(), rounds, ms.front(), median(ms), ms.back());
+            p.name.c_str(), kArch, rounds, ms.front(), median(ms), ms.back());
     }
     if (n < 2) return 0;
     const Program& floor = programs[1];
@@ -128,7 +132,7 @@ int wmain(int argc, wchar_t** argv) {
             "%-24ls / %ls: %.2fx the floor (ratio of medians; rounds' ratios %.2f to "
             "%.2f, median %.2f)%s\n",
             p.name.c_str(), floor.name.c_str(), median(p.ms) / median(floor.ms), paired.front(),
-            paired.back(), median(paired), i == 0 ? "; goal <= 1.30x" : "");
+            paired.back(), median(paired), i == 0 && sizeof(void*) == 8 ? "; goal <= 1.30x" : "");
         if (p.window.cx != floor.window.cx || p.window.cy != floor.window.cy) {
             std::printf("  note: window %ldx%ld, the floor's %ldx%ld\n", p.window.cx, p.window.cy,
                         floor.window.cx, floor.window.cy);

@@ -11,27 +11,29 @@ namespace bench {
 
 inline constexpr wchar_t kTrainerTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
 
+struct FindTrainer {
+    DWORD pid;
+    HWND hwnd;
+};
+
+// Named rather than a lambda: the 32-bit build needs its CALLBACK calling convention.
+inline BOOL CALLBACK find_trainer(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<FindTrainer*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    wchar_t title[128] = {};
+    GetWindowTextW(hwnd, title, 128);
+    if (owner == f->pid && IsWindowVisible(hwnd) && std::wcscmp(title, kTrainerTitle) == 0) {
+        f->hwnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible main window of the trainer process pid, or nullptr while there is none.
 inline HWND trainer_window(DWORD pid) {
-    struct Find {
-        DWORD pid;
-        HWND hwnd;
-    } f{pid, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            wchar_t title[128] = {};
-            GetWindowTextW(hwnd, title, 128);
-            if (owner == f->pid && IsWindowVisible(hwnd) &&
-                std::wcscmp(title, kTrainerTitle) == 0) {
-                f->hwnd = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
+    FindTrainer f{pid, nullptr};
+    EnumWindows(find_trainer, reinterpret_cast<LPARAM>(&f));
     return f.hwnd;
 }
 

@@ -1,0 +1,71 @@
+# Every test of a Windows build is named and labelled for the exe it runs on: e2e_hotkeys_x64 and
+# e2e_hotkeys_x86, labels x64 and x86 (native tests keep their names and are labelled native), so
+# that `ctest -L x86` or `-LE x86` runs one architecture. A folder that sets VCTRAINER_WINE_TESTS
+# holds tests that run under Wine: in the x86 build each runs inside the 32-bit session
+# (tools/x86/enter), since these machines run no 32-bit code themselves; and the tests of one exe
+# take turns (one display and one prefix each), while an x64 and an x86 test may run side by side
+# (`ctest -j2`). Tests are added and referred to by their plain names, as anywhere:
+# add_test and set_tests_properties below put the suffix on, so a new test gets both variants.
+
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(VCTRAINER_ARCH x64)
+    else()
+        set(VCTRAINER_ARCH x86)
+    endif()
+    set(VCTRAINER_TEST_SUFFIX _${VCTRAINER_ARCH})
+else()
+    set(VCTRAINER_ARCH native)
+    set(VCTRAINER_TEST_SUFFIX "")
+endif()
+
+function(add_test)
+    if(NOT ARGV0 STREQUAL "NAME")
+        message(FATAL_ERROR "add_test(${ARGV0} ...): use add_test(NAME ... COMMAND ...)")
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 0 arg "COMMAND_EXPAND_LISTS" "NAME;WORKING_DIRECTORY"
+        "COMMAND;CONFIGURATIONS")
+    set(command ${arg_COMMAND})
+    if(VCTRAINER_ARCH STREQUAL "x86" AND VCTRAINER_WINE_TESTS)
+        # CTest puts the emulator only before a command that names a target; here the session
+        # comes first, so the target's path and Wine are put in by hand.
+        list(GET command 0 first)
+        if(TARGET ${first})
+            list(REMOVE_AT command 0)
+            list(PREPEND command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${first}>)
+        endif()
+        list(PREPEND command ${CMAKE_SOURCE_DIR}/tools/x86/enter)
+    endif()
+    set(extra)
+    if(arg_WORKING_DIRECTORY)
+        list(APPEND extra WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
+    endif()
+    if(arg_CONFIGURATIONS)
+        list(APPEND extra CONFIGURATIONS ${arg_CONFIGURATIONS})
+    endif()
+    if(arg_COMMAND_EXPAND_LISTS)
+        list(APPEND extra COMMAND_EXPAND_LISTS)
+    endif()
+    set(name ${arg_NAME}${VCTRAINER_TEST_SUFFIX})
+    _add_test(NAME ${name} COMMAND ${command} ${extra})
+    set_property(TEST ${name} APPEND PROPERTY LABELS ${VCTRAINER_ARCH})
+    if(WIN32 AND VCTRAINER_WINE_TESTS)
+        set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK wine_${VCTRAINER_ARCH})
+    endif()
+endfunction()
+
+# Takes the plain names; each value is passed on whole, lists included.
+function(set_tests_properties)
+    set(names)
+    set(i 0)
+    while(i LESS ARGC AND NOT ARGV${i} STREQUAL "PROPERTIES")
+        list(APPEND names ${ARGV${i}}${VCTRAINER_TEST_SUFFIX})
+        math(EXPR i "${i} + 1")
+    endwhile()
+    math(EXPR i "${i} + 1")
+    while(i LESS ARGC)
+        math(EXPR value "${i} + 1")
+        set_property(TEST ${names} PROPERTY ${ARGV${i}} "${ARGV${value}}")
+        math(EXPR i "${i} + 2")
+    endwhile()
+endfunction()
