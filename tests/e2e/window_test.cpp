@@ -144,9 +144,10 @@ TEST_F(WindowTest, OpensCentredFixedAndTitled) {
     EXPECT_EQ(r.top, 218);
     EXPECT_EQ(r.right - r.left, 373);
     EXPECT_EQ(r.bottom - r.top, 331);
-    // Asked at once: under qemu (the x86 exe) the first question often met the window painting
-    // its frame, which must not take the title from another program's answer.
-    EXPECT_EQ(text_of(main_), kTrainerTitle);
+    // Waited for: a question that reaches the window while it paints its frame is answered with
+    // no text (the title bar's own drawing); under qemu (the x86 exe) the first one often did.
+    EXPECT_TRUE(wait_until([&] { return text_of(main_) == kTrainerTitle; }, 5s))
+        << "title: " << testing::PrintToString(text_of(main_));
     const LONG style = GetWindowLongW(main_, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
