@@ -8,9 +8,8 @@
 // then the title is drawn on the bar where Wine would have put it, in the face of the window's
 // texts and the caption's own colours. Tahoma's title is never drawn, so it can't show between
 // the two. Only the window's own thread, inside those paints, gets the empty answer: other
-// programs read the title from Wine's server, which keeps it unchanged, or ask the window, which
-// tells another thread the title even in the middle of a paint; so do a second start's search
-// and the desktop's window list.
+// programs read the title from Wine's server, which keeps it unchanged, and so do a second
+// start's search and the desktop's window list.
 #include <windows.h>
 
 #include <utility>
@@ -113,9 +112,7 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
     // Wine paints the frame on these four, and on no other message of the window.
     switch (msg) {
         case WM_GETTEXT:
-            // Another thread's question can arrive while a paint waits inside Wine (under qemu,
-            // a test's first question often did): it gets the title.
-            if (!bar.painting_frame || InSendMessage()) return false;
+            if (!bar.painting_frame) return false;
             if (wparam > 0) reinterpret_cast<wchar_t*>(lparam)[0] = L'\0';
             result = 0;
             return true;
