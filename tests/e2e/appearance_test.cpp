@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "see_through.h"
 
 namespace e2e {
 namespace {
@@ -23,7 +24,6 @@ constexpr wchar_t kFontFile[] = L"C:\\windows\\Fonts\\Calimor.ttf";
 constexpr wchar_t kFontsFolder[] = L"C:\\windows\\Fonts";
 constexpr COLORREF kKey = RGB(0, 255, 0);
 // What the tests put behind the trainer's window: a colour the window itself never shows.
-constexpr COLORREF kBehind = RGB(255, 0, 255);
 // The body colour of the car in the preview; it drives 4 pixels a frame, centre at 8 + 4 * frame.
 constexpr COLORREF kCar = RGB(255, 0, 200);
 constexpr int kGifWidth = 176;
@@ -66,16 +66,6 @@ bool process_has_module(DWORD pid, std::wstring_view name) {
     return found;
 }
 
-// Lets this thread's windows paint and take their input.
-void pump(std::chrono::milliseconds for_how_long) {
-    const auto end = std::chrono::steady_clock::now() + for_how_long;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < end);
-}
-
 // Pixels of a screen rectangle as the user sees them.
 class Shot {
   public:
@@ -110,86 +100,6 @@ bool close_to(COLORREF a, COLORREF b, int tolerance) {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
            std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-// A plain window of one colour under the trainer's window. (Clicks through a hole are not
-// checked: Wine routes injected mouse input by window rectangles, not by the colour key.)
-class Backdrop {
-  public:
-    Backdrop() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = CreateSolidBrush(kBehind);
-        wc.lpszClassName = L"E2eBackdrop";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(WS_EX_NOACTIVATE, L"E2eBackdrop", L"backdrop", WS_POPUP, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        UpdateWindow(hwnd_);
-        pump(300ms);
-    }
-    ~Backdrop() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-
-  private:
-    static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (m == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
-        return DefWindowProcW(h, m, w, l);
-    }
-    HWND hwnd_ = nullptr;
-};
-
-// The slogan as the given face draws it into a box of the slogan's size: true where a glyph
-// covers the pixel. Drawn as the trainer draws it, as a filled outline without smoothing.
-std::vector<bool> slogan_glyphs(const wchar_t* face, SIZE box) {
-    LOGFONTW lf{};
-    lf.lfHeight = -56;
-    lf.lfWeight = 400;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = PROOF_QUALITY;
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-    HFONT font = CreateFontIndirectW(&lf);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, box.cx, box.cy);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    HGDIOBJ old_font = SelectObject(dc, font);
-    RECT r{0, 0, box.cx, box.cy};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc, TRANSPARENT);
-    BeginPath(dc);
-    DrawTextW(dc, L"为人民服务", -1, &r, DT_WORDBREAK | DT_VCENTER | DT_NOCLIP | DT_CENTER);
-    EndPath(dc);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    SetPolyFillMode(dc, WINDING);
-    FillPath(dc);
-    std::vector<bool> covered(static_cast<std::size_t>(box.cx) * box.cy);
-    for (int y = 0; y < box.cy; ++y) {
-        for (int x = 0; x < box.cx; ++x) {
-            covered[static_cast<std::size_t>(y) * box.cx + x] = GetPixel(dc, x, y) == RGB(0, 0, 0);
-        }
-    }
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteObject(font);
-    return covered;
-}
-
-// How far two masks differ: the pixels set in one only, over the pixels set in either.
-double mismatch(const std::vector<bool>& a, const std::vector<bool>& b) {
-    std::size_t either = 0, one = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        either += a[i] || b[i];
-        one += a[i] != b[i];
-    }
-    return either ? static_cast<double>(one) / either : 1.0;
 }
 
 class AppearanceTest : public ::testing::Test {
@@ -431,8 +341,8 @@ TEST_F(AppearanceTest, SloganIsASeeThroughHoleThatTheButtonShowsAndHides) {
     HANDLE loaded = AddFontMemResourceEx(const_cast<char*>(carried.data()),
                                          static_cast<DWORD>(carried.size()), nullptr, &faces);
     ASSERT_NE(loaded, nullptr);
-    const double off_carried = mismatch(hole_mask, slogan_glyphs(L"草檀斋Calimor字体", box));
-    const double off_other = mismatch(hole_mask, slogan_glyphs(L"WenQuanYi Zen Hei", box));
+    const double off_carried = mismatch(hole_mask, slogan_glyphs(L"草檀斋Calimor字体", 56, box));
+    const double off_other = mismatch(hole_mask, slogan_glyphs(L"WenQuanYi Zen Hei", 56, box));
     RemoveFontMemResourceEx(loaded);
     EXPECT_LT(off_carried, 0.05) << "the slogan is not drawn in the carried face";
     EXPECT_GT(off_other, 0.3) << "the masks can't tell two faces apart";

@@ -17,6 +17,7 @@
 
 #include "harness.h"
 #include "ink.h"
+#include "see_through.h"
 
 namespace e2e {
 namespace {
@@ -25,7 +26,6 @@ namespace {
 // a DPI-unaware reader would be given Wine's 96-DPI idea of the screen.
 const bool kAware = SetProcessDPIAware() != FALSE;
 
-constexpr COLORREF kBehind = RGB(255, 0, 255);
 constexpr COLORREF kKey = RGB(0, 255, 0);
 
 // The DPI this run's prefix was made for, from dpi_scales.sh.
@@ -159,95 +159,6 @@ std::vector<char> embedded(const wchar_t* name) {
     FreeLibrary(m);
     return out;
 }
-
-// The slogan as its face draws it at this run's DPI into a box of the slogan's size: true where a
-// glyph covers the pixel, drawn as the trainer draws it, a filled outline without smoothing.
-std::vector<bool> slogan_glyphs(SIZE box) {
-    LOGFONTW lf{};
-    lf.lfHeight = -((42 * dpi_under_test() + 36) / 72);  // 42 points: 56 pixels at 96 DPI
-    lf.lfWeight = 400;
-    lf.lfQuality = PROOF_QUALITY;
-    lstrcpynW(lf.lfFaceName, L"草檀斋Calimor字体", LF_FACESIZE);
-    HFONT font = CreateFontIndirectW(&lf);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, box.cx, box.cy);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-    HGDIOBJ old_font = SelectObject(dc, font);
-    RECT r{0, 0, box.cx, box.cy};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc, TRANSPARENT);
-    BeginPath(dc);
-    DrawTextW(dc, L"为人民服务", -1, &r, DT_WORDBREAK | DT_NOCLIP | DT_CENTER);
-    EndPath(dc);
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    SetPolyFillMode(dc, WINDING);
-    FillPath(dc);
-    std::vector<bool> covered(static_cast<std::size_t>(box.cx) * box.cy);
-    for (int y = 0; y < box.cy; ++y) {
-        for (int x = 0; x < box.cx; ++x) {
-            covered[static_cast<std::size_t>(y) * box.cx + x] = GetPixel(dc, x, y) == RGB(0, 0, 0);
-        }
-    }
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_font);
-    SelectObject(dc, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteObject(font);
-    return covered;
-}
-
-// How far two masks differ: the pixels set in one only, over the pixels set in either.
-double mismatch(const std::vector<bool>& a, const std::vector<bool>& b) {
-    std::size_t either = 0, one = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        either += a[i] || b[i];
-        one += a[i] != b[i];
-    }
-    return either ? static_cast<double>(one) / either : 1.0;
-}
-
-// Lets this thread's windows paint.
-void pump(std::chrono::milliseconds for_how_long) {
-    const auto end = std::chrono::steady_clock::now() + for_how_long;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-// A plain window of one colour under the trainer's window, seen through its holes.
-class Backdrop {
-  public:
-    Backdrop() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = CreateSolidBrush(kBehind);
-        wc.lpszClassName = L"E2eDpiBackdrop";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"backdrop", WS_POPUP, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        UpdateWindow(hwnd_);
-        pump(300ms);
-    }
-    ~Backdrop() { DestroyWindow(hwnd_); }
-    Backdrop(const Backdrop&) = delete;
-    Backdrop& operator=(const Backdrop&) = delete;
-
-  private:
-    static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (m == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
-        return DefWindowProcW(h, m, w, l);
-    }
-    HWND hwnd_ = nullptr;
-};
 
 TEST(DpiScreen, IsTheScaleThisRunPrepared) {
     ASSERT_TRUE(kAware);
@@ -465,7 +376,9 @@ TEST_F(ScaledWindow, TheColourKeyHolesAreWhereTheScaledSloganIs) {
     HANDLE loaded = AddFontMemResourceEx(const_cast<char*>(carried.data()),
                                          static_cast<DWORD>(carried.size()), nullptr, &faces);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_LT(mismatch(holes, slogan_glyphs(box)), 0.05) << "the holes are not the slogan's";
+    const int slogan_pixels = (42 * dpi_under_test() + 36) / 72;  // 42 points: 56 pixels at 96
+    EXPECT_LT(mismatch(holes, slogan_glyphs(L"草檀斋Calimor字体", slogan_pixels, box)), 0.05)
+        << "the holes are not the slogan's";
     RemoveFontMemResourceEx(loaded);
     click(button, {b.right / 2, b.bottom / 2});
     ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(at(kSlogan)); }, 5s));
