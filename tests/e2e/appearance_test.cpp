@@ -34,20 +34,6 @@ std::vector<char> read_all(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<char> embedded(const wchar_t* name) {
-    const std::wstring exe = build_dir() + L"vctrainer.exe";
-    HMODULE m = LoadLibraryExW(exe.c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    std::vector<char> out;
-    if (!m) return out;
-    if (HRSRC r = FindResourceW(m, name, MAKEINTRESOURCEW(10))) {
-        const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
-        if (p) out.assign(p, p + SizeofResource(m, r));
-    }
-    FreeLibrary(m);
-    return out;
-}
-
 void write_bytes(const std::wstring& path, const std::vector<char>& bytes) {
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -146,20 +146,6 @@ std::size_t drawn_lines(const std::wstring& text) {
     return count;
 }
 
-std::vector<char> embedded(const wchar_t* name) {
-    const std::wstring exe = build_dir() + L"vctrainer.exe";
-    HMODULE m = LoadLibraryExW(exe.c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    std::vector<char> out;
-    if (!m) return out;
-    if (HRSRC r = FindResourceW(m, name, MAKEINTRESOURCEW(10))) {
-        const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
-        if (p) out.assign(p, p + SizeofResource(m, r));
-    }
-    FreeLibrary(m);
-    return out;
-}
-
 TEST(DpiScreen, IsTheScaleThisRunPrepared) {
     ASSERT_TRUE(kAware);
     const int dpi = dpi_under_test();
