@@ -9,6 +9,7 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 # Inside a prepared copy (run by with-prefix, its wineserver down): make it the given scale.
 if [ "${1:-}" = --inside ]; then
     dpi=$2
+    build=$3
     for face in Tahoma 'MS Shell Dlg'; do
         timeout 60 wine reg delete \
             'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
@@ -21,7 +22,18 @@ if [ "${1:-}" = --inside ]; then
         'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
         /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     timeout 60 wineserver -w
-    E2E_DPI=$dpi exec timeout -k 5 300 wine 'W:\e2e_dpi.exe'
+    # Wine now and then refuses a start on a busy machine (error 1359): the program never runs and
+    # says nothing. gtest's report, written at the end of every run, tells a run from no start.
+    report=$build/e2e_dpi-$dpi.xml
+    for attempt in 1 2 3; do
+        rm -f "$report"
+        code=0
+        E2E_DPI=$dpi timeout -k 5 300 wine 'W:\e2e_dpi.exe' "--gtest_output=xml:W:\\e2e_dpi-$dpi.xml" ||
+            code=$?
+        if [ -f "$report" ]; then exit "$code"; fi
+        echo "e2e_dpi.exe ran no test (exit $code, start $attempt of 3)"
+    done
+    exit 1
 fi
 
 exe=$(realpath "$1")
@@ -42,7 +54,7 @@ for dpi in 96 120 144 192; do
     : >"$game/gta-vc.exe"
     cp "$fixtures/tank.ide" "$game/data/default.ide"
     "$repo/tools/wine/with-prefix" --drive "w:=$build:network" --drive "e:=$work/$dpi:hd" \
-        --type c:=network -- bash "$0" --inside "$dpi" || status=1
+        --type c:=network -- bash "$0" --inside "$dpi" "$build" || status=1
 done
 echo "Screenshots of every page at every scale: $shots/"
 
