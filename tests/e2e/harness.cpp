@@ -378,6 +378,8 @@ std::vector<std::uint32_t> screen_pixels(const RECT& r) {
     BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
     std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    // The fourth byte is not a colour's: Wine 8 leaves it 0, the 32-bit Wine 10 fills it with 0xFF.
+    for (std::uint32_t& p : pixels) p &= 0x00FFFFFF;
     SelectObject(mem, old);
     DeleteObject(bmp);
     DeleteDC(mem);
