@@ -165,17 +165,7 @@ HFONT face_at_gui_size(const std::wstring& face, LONG weight) {
 }
 
 std::vector<char> carried_font() {
-    const std::wstring exe = build_dir() + L"vctrainer.exe";
-    HMODULE m = LoadLibraryExW(exe.c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    std::vector<char> out;
-    if (!m) return out;
-    if (HRSRC r = FindResourceW(m, kTextFaceResource, MAKEINTRESOURCEW(10))) {
-        const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
-        if (p) out.assign(p, p + SizeofResource(m, r));
-    }
-    FreeLibrary(m);
-    return out;
+    return embedded(kTextFaceResource);
 }
 
 RECT window_on_screen(HWND h) {

@@ -366,6 +366,20 @@ std::vector<HWND> children_top_first(HWND parent) {
     return out;
 }
 
+std::vector<char> embedded(const wchar_t* name) {
+    const std::wstring exe = build_dir() + L"vctrainer.exe";
+    HMODULE m = LoadLibraryExW(exe.c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    std::vector<char> out;
+    if (!m) return out;
+    if (HRSRC r = FindResourceW(m, name, MAKEINTRESOURCEW(10))) {
+        const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
+        if (p) out.assign(p, p + SizeofResource(m, r));
+    }
+    FreeLibrary(m);
+    return out;
+}
+
 std::vector<std::uint32_t> screen_pixels(const RECT& r) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);

@@ -47,6 +47,8 @@ class Process {
 };
 
 std::unique_ptr<Process> start_trainer();
+// An RCDATA resource of the trainer's exe (a face it carries, say); empty where it has none.
+std::vector<char> embedded(const wchar_t* name);
 
 struct KeyEvent {
     int vk;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,21 +60,6 @@ class Backdrop {
     }
     HWND hwnd_ = nullptr;
 };
-
-// An RCDATA resource of the trainer's exe (the slogan's face, say); empty where it has none.
-inline std::vector<char> embedded(const wchar_t* name) {
-    const std::wstring exe = build_dir() + L"vctrainer.exe";
-    HMODULE m = LoadLibraryExW(exe.c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    std::vector<char> out;
-    if (!m) return out;
-    if (HRSRC r = FindResourceW(m, name, MAKEINTRESOURCEW(10))) {
-        const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
-        if (p) out.assign(p, p + SizeofResource(m, r));
-    }
-    FreeLibrary(m);
-    return out;
-}
 
 // The slogan as the given face draws it at a character height of `pixels` into a box of the
 // slogan's size: true where a glyph covers the pixel. Drawn as the trainer draws it, as a filled
