@@ -1,6 +1,7 @@
 // The screen's DPI, as Windows 10, Windows 8.1 and Windows 7 each can tell it.
 #include <windows.h>
 
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 
 namespace rt::detail {
@@ -15,9 +16,8 @@ Fn user32_call(const char* name) {
 
 // A screen DC's LOGPIXELSY: the system's DPI on every Windows (and Wine's LogPixels).
 int screen_dc_dpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen) ReleaseDC(nullptr, screen);
+    const WindowDc screen = WindowDc::client(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : kTemplateDpi;
 }
 

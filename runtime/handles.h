@@ -85,6 +85,55 @@ class Selection {
     HGDIOBJ old_;
 };
 
+// A DC that a window lends (GetDC, GetWindowDC, GetDCEx), given back at the end of the scope.
+// Objects are selected into it through select(): each selection is undone before the DC goes
+// back, since a DC given back is no longer ours to change, and an object still selected there
+// can't be deleted.
+class WindowDc {
+  public:
+    // The client area's DC; of the whole screen with a null window.
+    static WindowDc client(HWND hwnd) { return WindowDc(hwnd, GetDC(hwnd)); }
+    // The whole window's, frame included.
+    static WindowDc window(HWND hwnd) { return WindowDc(hwnd, GetWindowDC(hwnd)); }
+    // GetDCEx. With DCX_INTERSECTRGN or DCX_EXCLUDERGN the DC takes the region and deletes it
+    // when given back; where no DC is given, the region is deleted here.
+    static WindowDc ex(HWND hwnd, HRGN region, DWORD flags) {
+        HDC dc = GetDCEx(hwnd, region, flags);
+        if (!dc && region && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) DeleteObject(region);
+        return WindowDc(hwnd, dc);
+    }
+
+    // No DC: nothing to draw on.
+    WindowDc() = default;
+    // Returned from the functions above as made, never moved: only one owner gives it back.
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() {
+        if (!dc_) return;
+        // Back in the reverse order, so that the first object of each kind is what stays.
+        for (int i = selected_; i-- > 0;) SelectObject(dc_, replaced_[i]);
+        ReleaseDC(hwnd_, dc_);
+    }
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+    // Selects an object (font, pen, brush, bitmap) until the DC is given back.
+    void select(HGDIOBJ object) {
+        if (!dc_ || selected_ == kMaxSelections) return;
+        if (HGDIOBJ old = SelectObject(dc_, object); old && old != HGDI_ERROR) {
+            replaced_[selected_++] = old;
+        }
+    }
+
+  private:
+    static constexpr int kMaxSelections = 8;
+    WindowDc(HWND hwnd, HDC dc) : hwnd_(hwnd), dc_(dc) {}
+    HWND hwnd_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ replaced_[kMaxSelections] = {};
+    int selected_ = 0;
+};
+
 // BeginPaint to EndPaint of one WM_PAINT.
 class PaintScope {
   public:

@@ -56,6 +56,19 @@ HRGN whole_frame() {
     return reinterpret_cast<HRGN>(1);
 }
 
+// The frame's DC, clipped to `update` (a region in screen coordinates, or whole_frame()).
+WindowDc frame_dc(HWND hwnd, HRGN update) {
+    if (update == whole_frame()) return WindowDc::window(hwnd);
+    // GetDCEx takes the region it is given: a copy.
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    if (clip && CombineRgn(clip, update, nullptr, RGN_COPY) == ERROR) {
+        DeleteObject(clip);
+        clip = nullptr;
+    }
+    if (!clip) return {};
+    return WindowDc::ex(hwnd, clip, DCX_WINDOW | DCX_INTERSECTRGN);
+}
+
 // The title on the bar Wine has just painted, inside `update` (a region in screen coordinates, or
 // whole_frame()): beyond it the bar still holds the title drawn before, and a second
 // smoothed copy over it would thicken its edges.
@@ -65,26 +78,15 @@ void draw_title(HWND hwnd, HFONT font, HRGN update) {
     const int length = static_cast<int>(
         DefWindowProcW(hwnd, WM_GETTEXT, ARRAYSIZE(title), reinterpret_cast<LPARAM>(title)));
     if (length <= 0) return;
-    HDC dc = nullptr;
-    if (update != whole_frame()) {
-        // GetDCEx owns the region it is given and deletes it with the DC: a copy.
-        HRGN clip = CreateRectRgn(0, 0, 0, 0);
-        if (clip && CombineRgn(clip, update, nullptr, RGN_COPY) != ERROR) {
-            dc = GetDCEx(hwnd, clip, DCX_WINDOW | DCX_INTERSECTRGN);
-        }
-        if (!dc && clip) DeleteObject(clip);
-    } else {
-        dc = GetWindowDC(hwnd);
-    }
+    WindowDc dc = frame_dc(hwnd, update);
     if (!dc) return;
     RECT place = title_place(hwnd);
-    IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
-    const Selection font_in(dc, font);
-    SetTextColor(
-        dc, GetSysColor(state().title_bar.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, title, length, &place, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
-    ReleaseDC(hwnd, dc);
+    IntersectClipRect(dc.get(), place.left, place.top, place.right, place.bottom);
+    dc.select(font);
+    SetTextColor(dc.get(), GetSysColor(state().title_bar.active ? COLOR_CAPTIONTEXT
+                                                                : COLOR_INACTIVECAPTIONTEXT));
+    SetBkMode(dc.get(), TRANSPARENT);
+    DrawTextW(dc.get(), title, length, &place, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
 }
 
 }  // namespace
