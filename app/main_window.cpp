@@ -299,6 +299,7 @@ const rt::WindowTemplate kMainWindow = {
     .icon = L"DEFAULT_ICON",
     .created = on_created,
     .shown = ui::apply_appearance,
+    .dpi_changed = ui::fill_client_area,
     .components = kComponents,
     // A plain face made for the window's texts (assets/make_text_font.py).
     .text_face = {.resource = L"KESTADHEI_TTF", .face = L"Kestad Hei"},

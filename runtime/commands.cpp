@@ -5,9 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "runtime/internal.h"
 #include "runtime/runtime.h"
 
 namespace rt {
+
+namespace detail {
+
+void set_export_lookup(ExportLookup lookup) {
+    state().export_lookup = lookup;
+}
+
+FARPROC look_up_export(HMODULE library, const char* name) {
+    const ExportLookup lookup = state().export_lookup;
+    return lookup ? lookup(library, name) : GetProcAddress(library, name);
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -43,7 +57,7 @@ void* find_export(const char* name) {
         HMODULE m = GetModuleHandleW(library);
         if (!m) m = LoadLibraryW(library);
         if (!m) continue;
-        if (FARPROC f = GetProcAddress(m, name)) return reinterpret_cast<void*>(f);
+        if (FARPROC f = detail::look_up_export(m, name)) return reinterpret_cast<void*>(f);
     }
     missing_command(name);
 }

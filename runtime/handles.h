@@ -45,6 +45,12 @@ struct GdiObjectDeleter {
 template <class H>
 using GdiObject = std::unique_ptr<std::remove_pointer_t<H>, GdiObjectDeleter>;
 
+struct IconDestroyer {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+// An icon of LoadImage made for this process alone (not LR_SHARED).
+using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
+
 struct DcDeleter {
     void operator()(HDC dc) const { DeleteDC(dc); }
 };

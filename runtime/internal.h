@@ -21,6 +21,20 @@ inline constexpr wchar_t kMainClass[] = L"VcTrainerMain";
 // Private message a label receives to raise its feedback event: wParam and lParam are the two ints.
 inline constexpr UINT kMsgFeedback = WM_APP + 1;
 
+// Where a function is looked up by name: GetProcAddress, unless a test has put a stand-in in its
+// place to play a system that lacks the function, or answers otherwise.
+using ExportLookup = FARPROC (*)(HMODULE library, const char* name);
+
+// A length the program wrote, kept at the DPI it was written at: at any other it is scaled from
+// there, so that a change of DPI and its reverse give it back exactly, however many came between.
+struct WrittenSize {
+    int length = -1;  // -1: none written
+    int dpi = kTemplateDpi;
+    bool written() const { return length >= 0; }
+    // Its length at dpi; `laid` where none was written.
+    int at(int to_dpi, int laid) const { return written() ? scale(length, to_dpi, dpi) : laid; }
+};
+
 struct ComponentState {
     const ComponentTemplate* entry = nullptr;  // its row of the template
     HWND hwnd = nullptr;
@@ -31,9 +45,9 @@ struct ComponentState {
     bool timer_armed = false;
     // Its font at the window's DPI.
     HFONT font = nullptr;
-    // An outer width or height that the program wrote (set_width, set_height), at the window's
-    // DPI; -1 where the layout's holds.
-    int written_width = -1, written_height = -1;
+    // The outer width and height that the program wrote (set_width, set_height), where it wrote
+    // them; the layout's where it did not.
+    WrittenSize written_width, written_height;
 };
 
 // The relay of register_hotkey: the owner's window procedure that it replaced, the receiver of
@@ -66,11 +80,15 @@ struct State {
     HFONT title_font = nullptr;
     // Every font the runtime created; released once the windows that use them are gone.
     std::vector<GdiObject<HFONT>> fonts;
+    // The window's icons at its DPI, once it has left the system's: before, its class's serve.
+    Icon big_icon, small_icon;
     TitleBar title_bar;
     std::vector<ComponentState> components;
     HotkeyRelay relay;
     // Set once an event pump has seen the quit message: from then on nothing more is dispatched.
     bool quitting = false;
+    // A test's stand-in for GetProcAddress; null in the program.
+    ExportLookup export_lookup = nullptr;
     void (*exit_routine)() = nullptr;
 
     // Takes a created font into the state's keeping.
@@ -89,9 +107,12 @@ inline int scaled(int v) {
 }
 
 // The system's DPI (the primary screen's at logon; under Wine its LogPixels), and the DPI of the
-// screen a window is on.
+// screen a window is on: Windows 10's own answer, else Windows 8.1's for the screen, else the
+// system's.
 int system_dpi();
 int window_dpi(HWND hwnd);
+// A system metric (GetSystemMetrics' index) at the DPI.
+int system_metric(int index, int dpi);
 // Lays the window out again at another DPI: fonts, every component's rectangle, the skin; the
 // main window takes the rectangle given, or keeps its centre where none is.
 void lay_out_again(int dpi, const RECT* window);
@@ -109,7 +130,7 @@ HFONT choose_text_font(const WindowTemplate& window, int dpi);
 bool running_under_wine();
 
 // Under Wine, the face of the window's texts at the size of a title, kept by the state; else null.
-HFONT choose_title_font(HFONT text_font);
+HFONT choose_title_font(HFONT text_font, int dpi);
 // The main window's messages that paint its title bar, and its WM_GETTEXT. Where there is a
 // title font, it handles them, puts their result in `result` and returns true; anywhere
 // else it returns false and leaves them to DefWindowProc.
@@ -122,13 +143,17 @@ inline constexpr int kButtonInsetX = 4, kButtonInsetY = 3, kButtonPush = 1;
 // WM_PAINT of a label or a see-through label.
 void paint_label(HWND label, const ComponentState& c);
 
+// Puts a test's stand-in in GetProcAddress's place; null puts GetProcAddress back.
+void set_export_lookup(ExportLookup lookup);
+FARPROC look_up_export(HMODULE library, const char* name);
+
 // A function that a loaded library exports, as the pointer type Fn; null where the library is
 // missing (null) or lacks it. Through the generic function pointer type, which any function
 // pointer converts to.
 template <class Fn>
 Fn exported(HMODULE library, const char* name) {
     return library
-               ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)))
+               ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(look_up_export(library, name)))
                : nullptr;
 }
 

@@ -6,9 +6,20 @@
 
 namespace rt::detail {
 
-int scale(int v, int dpi) {
-    const long long scaled = (std::llabs(v) * 1LL * dpi + kTemplateDpi / 2) / kTemplateDpi;
-    return static_cast<int>(v < 0 ? -scaled : scaled);
+namespace {
+
+constexpr int kPointsPerInch = 72;
+
+// v × num / den to the nearest whole number, halves away from zero; num and den positive.
+int rounded(int v, int num, int den) {
+    const long long r = (std::llabs(v) * 1LL * num + den / 2) / den;
+    return static_cast<int>(v < 0 ? -r : r);
+}
+
+}  // namespace
+
+int scale(int v, int dpi, int from_dpi) {
+    return rounded(v, dpi, from_dpi);
 }
 
 Box scale_box(int left, int top, int width, int height, int dpi) {
@@ -16,13 +27,19 @@ Box scale_box(int left, int top, int width, int height, int dpi) {
 }
 
 int font_height(int height, int dpi) {
-    constexpr int kPointsPerInch = 72;
     const int pixels = std::abs(height);
-    const int points = (pixels * kPointsPerInch + kTemplateDpi / 2) / kTemplateDpi;
-    const auto at = [](int pt, int d) { return (pt * d + kPointsPerInch / 2) / kPointsPerInch; };
-    if (at(points, kTemplateDpi) != pixels) return scale(height, dpi);
-    const int scaled = at(points, dpi);
+    const int points = rounded(pixels, kPointsPerInch, kTemplateDpi);
+    if (rounded(points, kTemplateDpi, kPointsPerInch) != pixels) return scale(height, dpi);
+    const int scaled = rounded(points, dpi, kPointsPerInch);
     return height < 0 ? -scaled : scaled;
+}
+
+int system_font_height(int height, int system_dpi, int dpi) {
+    return point_height(rounded(std::abs(height), kPointsPerInch, system_dpi), dpi);
+}
+
+int point_height(int points, int dpi) {
+    return -rounded(points, dpi, kPointsPerInch);
 }
 
 std::vector<Box> layout(std::span<const ComponentTemplate> components, int dpi,

@@ -12,9 +12,9 @@ namespace rt::detail {
 // The DPI the template's numbers are given at: 100 % on Windows, LogPixels 96 under Wine.
 inline constexpr int kTemplateDpi = 96;
 
-// A length of the template at dpi: v × dpi / 96 to the nearest pixel, halves away from zero (as
-// MulDiv rounds).
-int scale(int v, int dpi);
+// A length given at from_dpi (the template's, unless said) at dpi: v × dpi / from_dpi to the
+// nearest pixel, halves away from zero (as MulDiv rounds).
+int scale(int v, int dpi, int from_dpi = kTemplateDpi);
 
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -31,6 +31,12 @@ Box scale_box(int left, int top, int width, int height, int dpi);
 // height that a whole point size gives at 96 DPI (-11 is 8 points) keeps that point size, as
 // Windows sizes its own fonts; any other is scaled as a length.
 int font_height(int height, int dpi);
+// A font that the system makes in whole points at its own DPI (the stock GUI font: 8 points, 13
+// pixels at 120 DPI on Windows, 14 under Wine), in the same points at dpi: in one step from the
+// height the system gives, so that no rounding by way of another DPI loses a pixel.
+int system_font_height(int height, int system_dpi, int dpi);
+// The character height (negative) of a size in whole points at dpi.
+int point_height(int points, int dpi);
 
 // The least outer width and height a component's text needs in a rectangle at the DPI; 0 where
 // it needs nothing.

@@ -48,7 +48,9 @@ void resize(Component c, int value, bool width) {
     GetWindowRect(h, &r);
     const int v = std::clamp(value, 0, kMaxExtent);
     // Kept through a change of the screen's scale, which lays out everything else anew.
-    if (ComponentState* st = component_at(c)) (width ? st->written_width : st->written_height) = v;
+    if (ComponentState* st = component_at(c)) {
+        (width ? st->written_width : st->written_height) = {v, state().dpi};
+    }
     SetWindowPos(h, nullptr, 0, 0, width ? v : r.right - r.left, width ? r.bottom - r.top : v,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -69,6 +69,10 @@ struct WindowTemplate {
     const wchar_t* icon;  // resource name
     void (*created)();
     void (*shown)();
+    // The window has been laid out again for another screen scale (dragged to another screen, or
+    // the scale changed): every size the program wrote keeps its length at the new scale; a size
+    // that should follow the window is written again here.
+    void (*dpi_changed)() = nullptr;
     std::span<const ComponentTemplate> components;
     // The texts' font: DEFAULT_GUI_FONT where Windows draws them in it, else this face, else an
     // installed Chinese face.

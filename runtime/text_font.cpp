@@ -103,11 +103,11 @@ std::vector<std::wstring> chinese_faces() {
 
 }  // namespace
 
-// The window's text font is chosen once, before any component exists, so that each gets it with
-// its creation. The check draws the characters (rather than looking them up in the font's glyph
-// table): DEFAULT_GUI_FONT's own face has no Chinese glyphs on any Windows, and it is
-// Windows' font linking that draws them there. Where the GUI font is not used, the carried face
-// comes first: made for these texts and smoothed at every size, it keeps their strokes where
+// The window's text font is chosen before any component exists, so that each gets it with its
+// creation, and again for each new DPI. The check draws the characters (rather than looking them up
+// in the font's glyph table): DEFAULT_GUI_FONT's own face has no Chinese glyphs on any Windows, and
+// it is Windows' font linking that draws them there. Where the GUI font is not used, the carried
+// face comes first: made for these texts and smoothed at every size, it keeps their strokes where
 // installed faces may not.
 // Under Wine the GUI font is passed over even where it draws them. Wine draws text with FreeType
 // and obeys each face's "gasp" table, and the Chinese faces a Linux system has (WenQuanYi Zen Hei)
@@ -116,11 +116,13 @@ std::vector<std::wstring> chinese_faces() {
 // and faces, which keep their strokes.
 HFONT choose_text_font(const WindowTemplate& window, int dpi) {
     const auto gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    // The stock font is made for the system's DPI; the texts keep its point size at the window's.
+    // The stock font is made for the system's DPI; the texts keep its point size at the window's,
+    // taken in one step from the size the system gives (by way of 96 DPI, a 13-pixel font at 120
+    // would come out 10 pixels at 96, a point short).
     LOGFONTW lf{};
     GetObjectW(gui, sizeof lf, &lf);
     const int system = system_dpi();
-    lf.lfHeight = font_height(MulDiv(lf.lfHeight, kTemplateDpi, system), dpi);
+    lf.lfHeight = system_font_height(lf.lfHeight, system, dpi);
     const std::wstring chars = characters_to_check(window);
     if (chars.empty() || (!running_under_wine() && draws_all(gui, chars))) {
         if (dpi == system) return gui;

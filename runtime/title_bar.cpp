@@ -89,20 +89,21 @@ void draw_title(HWND hwnd, HFONT font, HRGN update) {
     DrawTextW(dc.get(), title, length, &place, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
 }
 
+constexpr int kTitlePoints = 9;
+
 }  // namespace
 
 // The face of the window's texts at 9 points, the size of Windows' own titles: at the texts' 11
 // pixels the name's densest characters (罪, 盗) run their strokes together in a title's colours.
 // Null on Windows, and where the texts have no face of their own: Wine's caption font then draws
 // the title.
-HFONT choose_title_font(HFONT text_font) {
+HFONT choose_title_font(HFONT text_font, int dpi) {
     if (!running_under_wine() || !text_font || text_font == GetStockObject(DEFAULT_GUI_FONT)) {
         return nullptr;
     }
     LOGFONTW lf{};
     if (!GetObjectW(text_font, sizeof lf, &lf)) return nullptr;
-    // The texts are at the GUI font's size, 8 points.
-    lf.lfHeight = MulDiv(lf.lfHeight, 9, 8);
+    lf.lfHeight = point_height(kTitlePoints, dpi);
     GdiObject<HFONT> font(CreateFontIndirectW(&lf));
     return font ? state().keep(std::move(font)) : nullptr;
 }

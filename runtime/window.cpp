@@ -175,7 +175,8 @@ detail::Extent text_needs(const ComponentState& c, const detail::Box& box) {
     const int pitch = std::max<int>(tm.tmHeight, 1);
     const int lines = std::max<int>((r.bottom + pitch - 1) / pitch, 1);
     // A border takes its width on each side.
-    const int border = t.border == Border::None ? 0 : 2 * GetSystemMetrics(SM_CYEDGE);
+    const int border =
+        t.border == Border::None ? 0 : 2 * detail::system_metric(SM_CYEDGE, state().dpi);
     return {0, (lines - 1) * pitch + tm.tmAscent + border};
 }
 
@@ -282,6 +283,29 @@ int nearest_icon_size(HINSTANCE inst, const wchar_t* icon, int wanted) {
         if (best == wanted || std::abs(width - wanted) < std::abs(best - wanted)) best = width;
     }
     return best;
+}
+
+// The template's icon at its size nearest to `size`, made for this window alone; null without one.
+detail::Icon load_icon(HINSTANCE inst, int size) {
+    const wchar_t* icon = state().window_template->icon;
+    if (!icon) return nullptr;
+    const int nearest = nearest_icon_size(inst, icon, size);
+    return detail::Icon(
+        static_cast<HICON>(LoadImageW(inst, icon, IMAGE_ICON, nearest, nearest, 0)));
+}
+
+// The window's icons at its DPI: the title bar's and the task bar's. The old ones go once the
+// window holds the new ones.
+void set_icons(int dpi) {
+    auto& s = state();
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    detail::Icon big = load_icon(inst, detail::scaled(kIconSize));
+    detail::Icon small = load_icon(inst, detail::system_metric(SM_CXSMICON, dpi));
+    if (!big || !small) return;
+    SendMessageW(s.main, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(s.main, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    s.big_icon = std::move(big);
+    s.small_icon = std::move(small);
 }
 
 bool register_classes(HINSTANCE inst) {
@@ -432,15 +456,12 @@ namespace detail {
 void lay_out_again(int dpi, const RECT* window) {
     auto& s = state();
     if (!s.main || dpi <= 0) return;
-    const int old_dpi = s.dpi;
-    RECT old_client{};
-    GetClientRect(s.main, &old_client);
     // The fonts in use go once every window has its new one.
     const std::vector<GdiObject<HFONT>> old_fonts = std::move(s.fonts);
     s.fonts.clear();
     s.dpi = dpi;
     s.text_font = choose_text_font(*s.window_template, dpi);
-    s.title_font = choose_title_font(s.text_font);
+    s.title_font = choose_title_font(s.text_font, dpi);
     choose_fonts();
     s.boxes = lay_out();
 
@@ -457,27 +478,19 @@ void lay_out_again(int dpi, const RECT* window) {
         r.bottom = r.top + h;
     }
     SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.text_font), FALSE);
+    set_icons(dpi);
     SetWindowPos(s.main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT client{};
-    GetClientRect(s.main, &client);
-    // A size the program wrote to fill the client area (the tab control's) fills it still; any
-    // other keeps its length at the new DPI.
-    const auto written = [&](int& size, LONG old_extent, LONG new_extent, int laid) {
-        if (size < 0) return laid;
-        size = size == old_extent ? new_extent : MulDiv(size, dpi, old_dpi);
-        return size;
-    };
     for (std::size_t i = 0; i < s.components.size(); ++i) {
         ComponentState& c = s.components[i];
         if (!c.hwnd) continue;
         SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
         if (c.entry->kind == Kind::TabControl) set_tab_padding(c.hwnd);
         const Box& b = s.boxes[i];
-        const int w = written(c.written_width, old_client.right, client.right, b.width());
-        const int h = written(c.written_height, old_client.bottom, client.bottom, b.height());
-        SetWindowPos(c.hwnd, nullptr, b.left, b.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(c.hwnd, nullptr, b.left, b.top, c.written_width.at(dpi, b.width()),
+                     c.written_height.at(dpi, b.height()), SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    if (s.window_template->dpi_changed) s.window_template->dpi_changed();
     RedrawWindow(s.main, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
@@ -539,7 +552,7 @@ int run() {
     s.dpi = detail::system_dpi();
     if (!register_classes(inst)) load_failed();
     s.text_font = detail::choose_text_font(*s.window_template, s.dpi);
-    s.title_font = detail::choose_title_font(s.text_font);
+    s.title_font = detail::choose_title_font(s.text_font, s.dpi);
     choose_fonts();
     s.boxes = lay_out();
     const int width = detail::scaled(s.window_template->width);
@@ -581,6 +594,8 @@ int run() {
     s.text_font = nullptr;
     s.title_font = nullptr;
     s.fonts.clear();
+    s.big_icon.reset();
+    s.small_icon.reset();
     return code;
 }
 

@@ -29,14 +29,18 @@ void load_calligraphy_face() {
     rt::add_private_font(rt::resource_bytes(kCalligraphyResource));
 }
 
-void apply_appearance() {
+void fill_client_area() {
     const auto main = rt::Component::main_window();
     const auto tabs = rt::Component::named(kTabs);
     // The tab control lies at (0, 0): with the client's size it covers the whole client area.
     rt::set_height(tabs, rt::get_client_height(main));
     rt::set_width(tabs, rt::get_client_width(main));
+}
+
+void apply_appearance() {
+    fill_client_area();
     rt::set_xp_style(kXpScheme);
-    rt::set_colour_key(main, kColourKey);
+    rt::set_colour_key(rt::Component::main_window(), kColourKey);
 }
 
 }  // namespace ui

@@ -13,5 +13,7 @@ void write_font_file();
 void load_calligraphy_face();
 // Shown event: the tab control fills the client area, the skin goes on, green becomes see-through.
 void apply_appearance();
+// The window laid out for another scale: the tab control fills its new client area.
+void fill_client_area();
 
 }  // namespace ui

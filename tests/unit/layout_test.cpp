@@ -136,6 +136,38 @@ TEST(Layout, FontsKeepTheirPointSizeAtEveryDpi) {
     }
 }
 
+// The GUI font as each system makes it, 8 points at its own DPI, is 8 points at every other: on
+// Windows at 120 DPI it is 13 pixels, which by way of 96 DPI came out 10 pixels there.
+TEST(Layout, TheSystemsFontKeepsItsPointSizeFromAnySystemDpi) {
+    struct Case {
+        int height, system, dpi, expected;
+    };
+    const Case cases[] = {
+        {-13, 120, 96, -11},
+        {-13, 120, 120, -13},
+        {-13, 120, 144, -16},
+        {-13, 120, 168, -19},
+        {-13, 120, 192, -21},
+        {-13, 120, 240, -27},
+        // Wine makes it 14 pixels at 120 DPI (11 scaled as a length).
+        {-14, 120, 96, -11},
+        {-14, 120, 120, -13},
+        {-14, 120, 192, -21},
+        {-11, 96, 96, -11},
+        {-11, 96, 144, -16},
+        {-16, 144, 96, -11},
+        {-16, 144, 120, -13},
+        {-19, 168, 96, -11},
+        {-19, 168, 240, -27},
+        {-21, 192, 120, -13},
+        {-21, 192, 96, -11},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rt::detail::system_font_height(c.height, c.system, c.dpi), c.expected)
+            << c.height << " at " << c.system << " DPI, at " << c.dpi;
+    }
+}
+
 TEST(Layout, TheMainWindowsSizeIsScaledToThePixel) {
     // 373 x 331 at 96 DPI, from the edges at 0.
     const struct {
