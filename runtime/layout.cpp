@@ -35,7 +35,11 @@ int font_height(int height, int dpi) {
 }
 
 int system_font_height(int height, int system_dpi, int dpi) {
-    return point_height(rounded(std::abs(height), kPointsPerInch, system_dpi), dpi);
+    // Halves go down: Wine scales the stock font's 96-DPI pixels as a length, 8.25 points, which
+    // is 17 pixels at 144 DPI, 8.5 points.
+    const long long points =
+        (std::llabs(height) * 1LL * kPointsPerInch + system_dpi / 2 - 1) / system_dpi;
+    return point_height(static_cast<int>(points), dpi);
 }
 
 int point_height(int points, int dpi) {
@@ -46,10 +50,11 @@ std::vector<Box> layout(std::span<const ComponentTemplate> components, int dpi,
                         const Needs& needs) {
     std::vector<Box> boxes;
     boxes.reserve(components.size());
-    for (const ComponentTemplate& c : components) {
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const ComponentTemplate& c = components[i];
         Box box = scale_box(c.left, c.top, c.width, c.height, dpi);
         if (dpi != kTemplateDpi && needs) {
-            const Extent need = needs(c, box);
+            const Extent need = needs(i, box);
             if (c.kind == Kind::Button && need.width > box.width()) {
                 const int grow = need.width - box.width();
                 box.left -= grow / 2;

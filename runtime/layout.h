@@ -1,6 +1,7 @@
 // The window template laid out for a screen's DPI: its 96-DPI numbers scaled where they are read.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -32,8 +33,9 @@ Box scale_box(int left, int top, int width, int height, int dpi);
 // Windows sizes its own fonts; any other is scaled as a length.
 int font_height(int height, int dpi);
 // A font that the system makes in whole points at its own DPI (the stock GUI font: 8 points, 13
-// pixels at 120 DPI on Windows, 14 under Wine), in the same points at dpi: in one step from the
-// height the system gives, so that no rounding by way of another DPI loses a pixel.
+// pixels at 120 DPI on Windows, 14 under Wine; 16 at 144 on Windows, 17 under Wine), in the same
+// points at dpi: in one step from the height the system gives, so that no rounding by way of
+// another DPI loses a pixel.
 int system_font_height(int height, int system_dpi, int dpi);
 // The character height (negative) of a size in whole points at dpi.
 int point_height(int points, int dpi);
@@ -43,7 +45,8 @@ int point_height(int points, int dpi);
 struct Extent {
     int width = 0, height = 0;
 };
-using Needs = std::function<Extent(const ComponentTemplate& component, const Box& scaled)>;
+// Called with the component's index in the template and its scaled rectangle.
+using Needs = std::function<Extent(std::size_t index, const Box& scaled)>;
 
 // Every component's rectangle at dpi, in template order, relative to its parent's client area.
 // Fonts come in whole pixels and their glyphs don't grow in proportion, so at another DPI a text

@@ -75,7 +75,7 @@ TEST(Layout, EdgesThatMeetAt96DpiMeetAtEveryDpiAndEachLiesWithinHalfAPixel) {
 
 TEST(Layout, At96DpiEveryRectangleIsTheTemplatesOwnAndNothingIsMeasured) {
     int measured = 0;
-    const auto boxes = layout(kMeeting, 96, [&](const rt::ComponentTemplate&, const Box&) {
+    const auto boxes = layout(kMeeting, 96, [&](std::size_t, const Box&) {
         ++measured;
         return Extent{1000, 1000};
     });
@@ -93,8 +93,9 @@ TEST(Layout, AComponentWhoseTextNeedsMoreRoomGivesWay) {
         if (dpi == 96) continue;
         SCOPED_TRACE(dpi);
         const auto plain = layout(kMeeting, dpi, nullptr);
-        const auto grown = layout(kMeeting, dpi, [](const rt::ComponentTemplate& c, const Box& b) {
-            return c.kind == Kind::Label ? Extent{} : Extent{b.width() + 5, b.height() + 3};
+        const auto grown = layout(kMeeting, dpi, [](std::size_t i, const Box& b) {
+            return kMeeting[i].kind == Kind::Label ? Extent{}
+                                                   : Extent{b.width() + 5, b.height() + 3};
         });
         const Box& button = grown[0];
         EXPECT_EQ(button.width(), plain[0].width() + 5);
@@ -149,10 +150,15 @@ TEST(Layout, TheSystemsFontKeepsItsPointSizeFromAnySystemDpi) {
         {-13, 120, 168, -19},
         {-13, 120, 192, -21},
         {-13, 120, 240, -27},
-        // Wine makes it 14 pixels at 120 DPI (11 scaled as a length).
+        // Wine makes it 11 pixels at 96 DPI scaled as a length: 14 at 120, 17 at 144 (8.5
+        // points), 22 at 192, 28 at 240.
         {-14, 120, 96, -11},
         {-14, 120, 120, -13},
         {-14, 120, 192, -21},
+        {-17, 144, 144, -16},
+        {-17, 144, 96, -11},
+        {-22, 192, 192, -21},
+        {-28, 240, 240, -27},
         {-11, 96, 96, -11},
         {-11, 96, 144, -16},
         {-16, 144, 96, -11},
