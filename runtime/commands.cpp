@@ -79,7 +79,7 @@ bool add_private_font(std::span<const std::byte> font) {
     if (font.empty()) return false;
     // The window's texts may have needed the font before the trainer's features add it: add it
     // once.
-    static std::vector<const std::byte*> added;
+    auto& added = detail::state().private_fonts;
     if (std::find(added.begin(), added.end(), font.data()) != added.end()) return true;
     DWORD faces = 0;
     // The bytes are copied by the call; the font stays available until the process ends.

@@ -17,10 +17,9 @@ constexpr wchar_t kClaimName[] = L"Local\\Kestad.VcTrainer.OneCopy";
 constexpr DWORD kHandOverMs = 5000;
 constexpr DWORD kPollMs = 50;
 
-// Owned by the GUI thread for the life of the process; its end (a crash included) releases it.
+// Held for the life of the process; its end (a crash included) releases it.
 detail::UniqueHandle& claim() {
-    static detail::UniqueHandle h;
-    return h;
+    return detail::state().instance_claim;
 }
 
 void bring_to_front(HWND window) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +68,12 @@ struct TitleBar {
     bool active = false;
 };
 
+// The skin of the standard controls (skin.cpp), made at its first use.
+struct Skin;
+struct SkinDeleter {
+    void operator()(Skin* skin) const;
+};
+
 // The runtime's state: one per process, as there is one main window.
 struct State {
     const WindowTemplate* window_template = nullptr;
@@ -83,6 +90,11 @@ struct State {
     // The window's icons at its DPI, once it has left the system's: before, its class's serve.
     Icon big_icon, small_icon;
     TitleBar title_bar;
+    std::unique_ptr<Skin, SkinDeleter> skin;
+    // The fonts made available to the process from memory, by the address of their bytes.
+    std::vector<const std::byte*> private_fonts;
+    // The claim of the one running copy, held until the process ends.
+    UniqueHandle instance_claim;
     std::vector<ComponentState> components;
     HotkeyRelay relay;
     // Set once an event pump has seen the quit message: from then on nothing more is dispatched.
@@ -113,9 +125,22 @@ int system_dpi();
 int window_dpi(HWND hwnd);
 // A system metric (GetSystemMetrics' index) at the DPI.
 int system_metric(int index, int dpi);
-// Lays the window out again at another DPI: fonts, every component's rectangle, the skin; the
-// main window takes the rectangle given, or keeps its centre where none is.
+// The window's fonts and every component's rectangle at the DPI, before the windows exist.
+void lay_out_at(int dpi);
+// Lays the window out again at another DPI: fonts, every component's rectangle, the icons; the
+// main window takes the rectangle given, or keeps its centre where none is. Then the program's
+// dpi_changed event.
 void lay_out_again(int dpi, const RECT* window);
+// The tab control's room around its titles at the window's DPI.
+void set_tab_padding(HWND tab);
+// The main window class's icon, at the system's DPI; null where the template has none.
+HICON class_icon(HINSTANCE inst);
+// The window's icons at the DPI it has left the system's for.
+void set_icons(int dpi);
+// Registers the classes and makes the main window and its components from the template, hidden,
+// laid out for the system's DPI (or the screen's, where they differ); shows the run-time error
+// and ends the process where it can't.
+void load_main_window();
 
 // Shows the window exactly when its own flag is set and its page (if any) is the selected one.
 void apply_visibility(const ComponentState& c);
@@ -142,6 +167,15 @@ inline constexpr int kButtonInsetX = 4, kButtonInsetY = 3, kButtonPush = 1;
 
 // WM_PAINT of a label or a see-through label.
 void paint_label(HWND label, const ComponentState& c);
+// How a label lays its text out (DrawText's flags).
+UINT label_flags(Align align);
+// The room a text takes as DrawText lays it out in a width: its widest line, and the height down to
+// the last line's characters (a descender may be cut, as on any label). A text shows whole where
+// both fit.
+struct TextRoom {
+    int width = 0, height = 0;
+};
+TextRoom text_room(HDC dc, std::wstring_view text, int width, UINT flags);
 
 // Puts a test's stand-in in GetProcAddress's place; null puts GetProcAddress back.
 void set_export_lookup(ExportLookup lookup);

@@ -40,15 +40,10 @@ bool draw_key_coloured_text(HWND label, HDC dc, std::wstring_view text, RECT& r,
     return FillPath(dc) != FALSE;
 }
 
-// True when the text, laid out as DrawText lays it out, shows whole in r: no line wider than r,
-// and the last line's characters above r's bottom (a descender may be cut, as on any label).
-bool shows_whole(HDC dc, std::wstring_view text, const RECT& r, UINT flags, const TEXTMETRICW& tm) {
-    RECT laid = r;
-    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &laid, flags | DT_CALCRECT);
-    if (laid.right - laid.left > r.right - r.left) return false;
-    const int pitch = std::max<int>(tm.tmHeight, 1);
-    const int lines = std::max<int>((laid.bottom - laid.top + pitch - 1) / pitch, 1);
-    return (lines - 1) * pitch + tm.tmAscent <= r.bottom - r.top;
+// True when the text, laid out as DrawText lays it out, shows whole in r.
+bool shows_whole(HDC dc, std::wstring_view text, const RECT& r, UINT flags) {
+    const TextRoom room = text_room(dc, text, r.right - r.left, flags);
+    return room.width <= r.right - r.left && room.height <= r.bottom - r.top;
 }
 
 // A path's shorter forms, longest first, each with an ellipsis for the folders it leaves out:
@@ -91,19 +86,32 @@ std::vector<std::wstring> shorter_paths(std::wstring_view path) {
 std::wstring fitted(HDC dc, const ComponentState& c, const RECT& r, UINT flags) {
     const std::wstring& text = c.caption;
     if (c.path.length == 0) return text;
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    if (shows_whole(dc, text, r, flags, tm)) return text;
+    if (shows_whole(dc, text, r, flags)) return text;
     const std::wstring_view path = std::wstring_view(text).substr(c.path.begin, c.path.length);
     std::wstring shown;
     for (const std::wstring& shorter : shorter_paths(path)) {
         shown = text.substr(0, c.path.begin) + shorter + text.substr(c.path.begin + c.path.length);
-        if (shows_whole(dc, shown, r, flags, tm)) break;
+        if (shows_whole(dc, shown, r, flags)) break;
     }
     return shown.empty() ? text : shown;
 }
 
 }  // namespace
+
+UINT label_flags(Align align) {
+    // No '&' of a path may turn into an underline.
+    return DT_WORDBREAK | DT_NOPREFIX | (align == Align::Center ? DT_CENTER : 0);
+}
+
+TextRoom text_room(HDC dc, std::wstring_view text, int width, UINT flags) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    RECT laid{0, 0, width, 0};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &laid, flags | DT_CALCRECT);
+    const int pitch = std::max<int>(tm.tmHeight, 1);
+    const int lines = std::max<int>((laid.bottom + pitch - 1) / pitch, 1);
+    return {static_cast<int>(laid.right - laid.left), (lines - 1) * pitch + tm.tmAscent};
+}
 
 void paint_label(HWND hwnd, const ComponentState& c) {
     const bool opaque = c.entry->kind == Kind::Label;
@@ -116,14 +124,12 @@ void paint_label(HWND hwnd, const ComponentState& c) {
     const Selection font_in(dc, font ? font : state().text_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, c.entry->text_color);
-    // No '&' of a path may turn into an underline.
-    UINT flags = DT_WORDBREAK | DT_NOPREFIX;
+    UINT flags = label_flags(c.entry->align);
     // A caption that is one path is one line: its folders, shortened, rather than half a line
     // more of them.
     if (c.path.length != 0 && c.path.length == c.caption.size()) {
-        flags = DT_SINGLELINE | DT_NOPREFIX;
+        flags = (flags & ~DT_WORDBREAK) | DT_SINGLELINE;
     }
-    if (c.entry->align == Align::Center) flags |= DT_CENTER;
     const std::wstring shown = fitted(dc, c, r, flags);
     if (opaque || !draw_key_coloured_text(hwnd, dc, shown, r, flags, c.entry->text_color)) {
         DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r, flags);

@@ -15,12 +15,7 @@
 #include "runtime/runtime.h"
 
 namespace rt {
-namespace {
-
-using detail::scaled;
-
-constexpr UINT_PTR kSkinSubclass = 0x5C1;
-constexpr wchar_t kHotProp[] = L"VcSkinHot";
+namespace detail {
 
 struct Scheme {
     COLORREF face_top, face_bottom;  // buttons and unselected tabs
@@ -32,6 +27,33 @@ struct Scheme {
     COLORREF frame;                               // group box
     COLORREF text, disabled_text, disabled_border, disabled_face;
 };
+
+// What the skin draws of a window it has taken over.
+enum class Drawn : DWORD_PTR { Button, TabControl };
+
+// The skin in force: its scheme, the hook that takes over new windows, and the windows it draws.
+struct Skin {
+    const Scheme* scheme = nullptr;
+    HHOOK hook = nullptr;
+    std::map<HWND, Drawn> windows;
+};
+
+void SkinDeleter::operator()(Skin* skin) const {
+    delete skin;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::Drawn;
+using detail::scaled;
+using detail::Scheme;
+using detail::Skin;
+using detail::state;
+
+constexpr UINT_PTR kSkinSubclass = 0x5C1;
+constexpr wchar_t kHotProp[] = L"VcSkinHot";
 
 // 1 blue, 2 olive, 3 silver, after the three schemes of the XP desktop.
 constexpr Scheme kSchemes[] = {
@@ -49,9 +71,6 @@ constexpr Scheme kSchemes[] = {
      RGB(181, 180, 200), RGB(0, 0, 0), RGB(161, 161, 166), RGB(196, 196, 206), RGB(242, 242, 246)},
 };
 
-// What the skin draws of a window it has taken over.
-enum class Drawn : DWORD_PTR { Button, TabControl };
-
 // The classes the skin takes over: the standard controls this runtime creates. Push buttons and
 // group boxes are both of the class "Button"; its other styles keep their own look.
 constexpr std::pair<const wchar_t*, Drawn> kSkinnedClasses[] = {
@@ -59,15 +78,10 @@ constexpr std::pair<const wchar_t*, Drawn> kSkinnedClasses[] = {
     {WC_TABCONTROLW, Drawn::TabControl},
 };
 
-struct Skin {
-    const Scheme* scheme = nullptr;
-    HHOOK hook = nullptr;
-    std::map<HWND, Drawn> windows;
-};
-
 Skin& skin() {
-    static Skin s;
-    return s;
+    auto& s = state().skin;
+    if (!s) s.reset(new Skin);
+    return *s;
 }
 
 std::wstring class_of(HWND hwnd) {
@@ -185,11 +199,7 @@ void paint_body_background(HWND tab, HDC dc, const RECT& r, POINT origin) {
     const RECT body = tab_body(tab);
     RECT area = r;
     OffsetRect(&area, origin.x, origin.y);
-    for (int y = r.top; y < r.bottom; ++y) {
-        const int t = std::clamp<int>(y - body.top, 0, std::max<int>(body.bottom - body.top, 1));
-        fill(dc, {area.left, y + origin.y, area.right, y + origin.y + 1},
-             mix(s.body_top, s.body_bottom, t, std::max<int>(body.bottom - body.top, 1)));
-    }
+    gradient(dc, area, s.body_top, s.body_bottom, body.top + origin.y, body.bottom + origin.y);
 }
 
 void draw_tab_item(HDC dc, HWND tab, int index, const RECT& rect, bool selected, bool hot) {

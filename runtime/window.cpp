@@ -1,15 +1,13 @@
-// Builds the main window and its components from the template, runs the message loop, and pumps
-// events for the work that runs inside a handler.
+// Builds the main window and its components from the template: their classes, their window
+// procedures, and the runtime's state that they share.
 #include <windows.h>
 // commctrl.h needs windows.h first.
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cassert>
-#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "runtime/handles.h"
 #include "runtime/internal.h"
@@ -126,71 +124,6 @@ LRESULT CALLBACK component_subclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM l
     return DefSubclassProc(hwnd, msg, wparam, lparam);
 }
 
-HFONT font_for(const ComponentTemplate& entry) {
-    if (!entry.font) return state().text_font;
-    LOGFONTW lf{};
-    lf.lfHeight = detail::font_height(entry.font->height, state().dpi);
-    lf.lfWeight = entry.font->weight;
-    // The template gives size, weight and face; the rest are the runtime's normal settings.
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfOutPrecision = 0;
-    lf.lfClipPrecision = 0;
-    lf.lfQuality = PROOF_QUALITY;
-    lf.lfPitchAndFamily = 0;
-    lstrcpynW(lf.lfFaceName, entry.font->face ? entry.font->face : L"", LF_FACESIZE);
-    return state().keep(detail::GdiObject<HFONT>(CreateFontIndirectW(&lf)));
-}
-
-// Each component's font at the window's DPI.
-void choose_fonts() {
-    for (auto& c : state().components) c.font = font_for(*c.entry);
-}
-
-// What a component's text needs of its rectangle at the window's DPI: a button its caption on one
-// line inside the skin's inset, a label every line of its text down to the last one's characters
-// (as labels.cpp shows a text whole). A text set later is not measured.
-detail::Extent text_needs(const ComponentState& c, const detail::Box& box) {
-    const ComponentTemplate& t = *c.entry;
-    const bool label = t.kind == Kind::Label || t.kind == Kind::TransparentLabel;
-    if (!t.text || !*t.text || (t.kind != Kind::Button && !label)) return {};
-    // Nor a text in a face of its own, which the program may make available only later (the
-    // calligraphy, when first shown): Wine keeps the stand-in face of a font used before that.
-    if (t.font) return {};
-    const detail::MemoryDc dc(CreateCompatibleDC(nullptr));
-    if (!dc) return {};
-    const detail::Selection font_in(dc.get(), c.font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc.get(), &tm);
-    if (t.kind == Kind::Button) {
-        RECT r{};
-        DrawTextW(dc.get(), t.text, -1, &r, DT_SINGLELINE | DT_CALCRECT);
-        using detail::kButtonInsetX, detail::kButtonInsetY, detail::kButtonPush;
-        return {r.right + 2 * detail::scaled(kButtonInsetX) + detail::scaled(kButtonPush),
-                r.bottom + 2 * detail::scaled(kButtonInsetY) + detail::scaled(kButtonPush)};
-    }
-    RECT r{0, 0, box.width(), 0};
-    UINT flags = DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT;
-    if (t.align == Align::Center) flags |= DT_CENTER;
-    DrawTextW(dc.get(), t.text, -1, &r, flags);
-    const int pitch = std::max<int>(tm.tmHeight, 1);
-    const int lines = std::max<int>((r.bottom + pitch - 1) / pitch, 1);
-    // A border takes its width on each side.
-    const int border =
-        t.border == Border::None ? 0 : 2 * detail::system_metric(SM_CYEDGE, state().dpi);
-    return {0, (lines - 1) * pitch + tm.tmAscent + border};
-}
-
-// Every component's rectangle at the window's DPI, with the fonts it has at it.
-std::vector<detail::Box> lay_out() {
-    const auto& comps = state().components;
-    return detail::layout(state().window_template->components, state().dpi,
-                          [&](const ComponentTemplate& t, const detail::Box& box) {
-                              const auto i = static_cast<std::size_t>(
-                                  &t - state().window_template->components.data());
-                              return text_needs(comps[i], box);
-                          });
-}
-
 LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     ComponentState* c = detail::find(hwnd);
     if (c) {
@@ -262,52 +195,6 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-// The template's icon is 32 pixels at 96 DPI.
-constexpr int kIconSize = 32;
-
-// Of the sizes the icon resource holds, the one nearest to `wanted`: an icon drawn from its own
-// pixels, never one stretched from another size.
-int nearest_icon_size(HINSTANCE inst, const wchar_t* icon, int wanted) {
-    HRSRC found = FindResourceW(inst, icon, RT_GROUP_ICON);
-    HGLOBAL loaded = found ? LoadResource(inst, found) : nullptr;
-    const auto* dir = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-    const DWORD size = found ? SizeofResource(inst, found) : 0;
-    // A header of three words, then an entry of 14 bytes per image, whose first byte is its width
-    // (0 for 256).
-    constexpr DWORD kHeader = 6, kEntry = 14;
-    if (!dir || size < kHeader) return wanted;
-    const int count = dir[4] | dir[5] << 8;
-    int best = wanted;
-    for (int i = 0; i < count && kHeader + kEntry * (i + 1) <= size; ++i) {
-        const int width = dir[kHeader + kEntry * i] ? dir[kHeader + kEntry * i] : 256;
-        if (best == wanted || std::abs(width - wanted) < std::abs(best - wanted)) best = width;
-    }
-    return best;
-}
-
-// The template's icon at its size nearest to `size`, made for this window alone; null without one.
-detail::Icon load_icon(HINSTANCE inst, int size) {
-    const wchar_t* icon = state().window_template->icon;
-    if (!icon) return nullptr;
-    const int nearest = nearest_icon_size(inst, icon, size);
-    return detail::Icon(
-        static_cast<HICON>(LoadImageW(inst, icon, IMAGE_ICON, nearest, nearest, 0)));
-}
-
-// The window's icons at its DPI: the title bar's and the task bar's. The old ones go once the
-// window holds the new ones.
-void set_icons(int dpi) {
-    auto& s = state();
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    detail::Icon big = load_icon(inst, detail::scaled(kIconSize));
-    detail::Icon small = load_icon(inst, detail::system_metric(SM_CXSMICON, dpi));
-    if (!big || !small) return;
-    SendMessageW(s.main, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
-    SendMessageW(s.main, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
-    s.big_icon = std::move(big);
-    s.small_icon = std::move(small);
-}
-
 bool register_classes(HINSTANCE inst) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -316,11 +203,7 @@ bool register_classes(HINSTANCE inst) {
     wc.lpfnWndProc = main_proc;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kMainClass;
-    const wchar_t* icon = state().window_template->icon;
-    const int size = icon ? nearest_icon_size(inst, icon, detail::scaled(kIconSize)) : kIconSize;
-    wc.hIcon =
-        static_cast<HICON>(LoadImageW(inst, icon, IMAGE_ICON, size, size, icon ? 0 : LR_SHARED));
-    wc.hIconSm = wc.hIcon;
+    wc.hIcon = wc.hIconSm = detail::class_icon(inst);
     if (!RegisterClassExW(&wc)) return false;
 
     wc.hIcon = wc.hIconSm = nullptr;
@@ -334,14 +217,6 @@ bool register_classes(HINSTANCE inst) {
     if (!RegisterClassExW(&wc)) return false;
     wc.lpszClassName = kTimerClass;
     return RegisterClassExW(&wc) != 0;
-}
-
-// The tab control's room around a tab's title: Windows' own at 96 DPI, which it doesn't scale.
-constexpr int kTabPaddingX = 6, kTabPaddingY = 3;
-
-void set_tab_padding(HWND tab) {
-    SendMessageW(tab, TCM_SETPADDING, 0,
-                 MAKELPARAM(detail::scaled(kTabPaddingX), detail::scaled(kTabPaddingY)));
 }
 
 bool create_component(ComponentState& c, int id, const detail::Box& box, HINSTANCE inst) {
@@ -392,7 +267,7 @@ bool create_component(ComponentState& c, int id, const detail::Box& box, HINSTAN
         SetWindowSubclass(c.hwnd, component_subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
     }
     if (s.kind == Kind::TabControl) {
-        if (state().dpi != detail::kTemplateDpi) set_tab_padding(c.hwnd);
+        if (state().dpi != detail::kTemplateDpi) detail::set_tab_padding(c.hwnd);
         // The tab control's text lists its pages, one per line.
         std::wstring_view pages(s.text);
         int index = 0;
@@ -453,52 +328,34 @@ bool create_components(HINSTANCE inst) {
 
 namespace detail {
 
-void lay_out_again(int dpi, const RECT* window) {
-    auto& s = state();
-    if (!s.main || dpi <= 0) return;
-    // The fonts in use go once every window has its new one.
-    const std::vector<GdiObject<HFONT>> old_fonts = std::move(s.fonts);
-    s.fonts.clear();
-    s.dpi = dpi;
-    s.text_font = choose_text_font(*s.window_template, dpi);
-    s.title_font = choose_title_font(s.text_font, dpi);
-    choose_fonts();
-    s.boxes = lay_out();
-
-    RECT r{};
-    if (window) {
-        r = *window;
-    } else {
-        RECT was{};
-        GetWindowRect(s.main, &was);
-        const int w = scaled(s.window_template->width), h = scaled(s.window_template->height);
-        r.left = (was.left + was.right - w) / 2;
-        r.top = (was.top + was.bottom - h) / 2;
-        r.right = r.left + w;
-        r.bottom = r.top + h;
-    }
-    SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.text_font), FALSE);
-    set_icons(dpi);
-    SetWindowPos(s.main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    for (std::size_t i = 0; i < s.components.size(); ++i) {
-        ComponentState& c = s.components[i];
-        if (!c.hwnd) continue;
-        SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
-        if (c.entry->kind == Kind::TabControl) set_tab_padding(c.hwnd);
-        const Box& b = s.boxes[i];
-        SetWindowPos(c.hwnd, nullptr, b.left, b.top, c.written_width.at(dpi, b.width()),
-                     c.written_height.at(dpi, b.height()), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (s.window_template->dpi_changed) s.window_template->dpi_changed();
-    RedrawWindow(s.main, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-}
-
 // Shows the window exactly when its own flag is set and its page (if any) is the selected one.
 void apply_visibility(const ComponentState& c) {
     if (!c.hwnd || c.entry->kind == Kind::Timer) return;
     ShowWindow(c.hwnd, c.visible && on_shown_page(c) ? SW_SHOWNA : SW_HIDE);
+}
+
+void load_main_window() {
+    auto& s = state();
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    if (!register_classes(inst)) load_failed();
+    // The window opens centred on the primary screen, whose DPI is the system's.
+    lay_out_at(system_dpi());
+    const int width = scaled(s.window_template->width);
+    const int height = scaled(s.window_template->height);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    s.main = CreateWindowExW(0, kMainClass, s.window_template->title,
+                             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
+                             width, height, nullptr, nullptr, inst, nullptr);
+    if (!s.main) load_failed();
+    SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.text_font), FALSE);
+    if (!create_components(inst)) {
+        DestroyWindow(s.main);
+        load_failed();
+    }
+    // Unless the primary screen's scale changed since logon, when Windows opens the window at
+    // the screen's new DPI.
+    if (const int dpi = window_dpi(s.main); dpi != s.dpi) lay_out_again(dpi, nullptr);
 }
 
 void arm_timer(ComponentState& c) {
@@ -543,81 +400,6 @@ void initialise(const WindowTemplate& window) {
 
 void set_exit_routine(void (*routine)()) {
     state().exit_routine = routine;
-}
-
-int run() {
-    auto& s = state();
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    // The window opens centred on the primary screen, whose DPI is the system's.
-    s.dpi = detail::system_dpi();
-    if (!register_classes(inst)) load_failed();
-    s.text_font = detail::choose_text_font(*s.window_template, s.dpi);
-    s.title_font = detail::choose_title_font(s.text_font, s.dpi);
-    choose_fonts();
-    s.boxes = lay_out();
-    const int width = detail::scaled(s.window_template->width);
-    const int height = detail::scaled(s.window_template->height);
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    s.main = CreateWindowExW(0, kMainClass, s.window_template->title,
-                             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
-                             width, height, nullptr, nullptr, inst, nullptr);
-    if (!s.main) load_failed();
-    SendMessageW(s.main, WM_SETFONT, reinterpret_cast<WPARAM>(s.text_font), FALSE);
-    if (!create_components(inst)) {
-        DestroyWindow(s.main);
-        load_failed();
-    }
-    // Unless the primary screen's scale changed since logon, when Windows opens the window at
-    // the screen's new DPI.
-    if (const int dpi = detail::window_dpi(s.main); dpi != s.dpi) {
-        detail::lay_out_again(dpi, nullptr);
-    }
-    if (s.window_template->created) s.window_template->created();
-    ShowWindow(s.main, SW_SHOW);
-    UpdateWindow(s.main);
-
-    MSG msg;
-    int code = 0;
-    while (true) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            code = static_cast<int>(msg.wParam);
-            break;
-        }
-        if (got < 0) break;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    detail::stop_sounds();
-    if (s.exit_routine) s.exit_routine();
-    s.text_font = nullptr;
-    s.title_font = nullptr;
-    s.fonts.clear();
-    s.big_icon.reset();
-    s.small_icon.reset();
-    return code;
-}
-
-bool process_events() {
-    if (state().quitting) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Put it back for the message loop, which ends the program once the handler that
-            // pumped here has returned.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            state().quitting = true;
-            return false;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return true;
-}
-
-bool quitting() {
-    return state().quitting;
 }
 
 }  // namespace rt

@@ -82,7 +82,8 @@ class RegisteredSlots {
     std::array<int, kSlotCount> ids_ = {};  // 0 before registration and after a failed one
 };
 
-// The program's slots: the handlers bound to the template reach them here.
+// The program's slots: the handlers bound to the template reach them here. One for the whole
+// process, as the hotkeys are registered once, for its one window.
 RegisteredSlots& registered_slots() {
     static RegisteredSlots slots;
     return slots;
