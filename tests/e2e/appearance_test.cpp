@@ -193,7 +193,7 @@ TEST_F(AppearanceTest, ShownWindowIsLayeredWithTheGreenKeyAndATabControlFillingI
     BYTE alpha = 0;
     DWORD flags = 0;
     ASSERT_TRUE(GetLayeredWindowAttributes(main_, &key, &alpha, &flags));
-    EXPECT_EQ(key, kKey);
+    EXPECT_EQ(hex_colour(key), hex_colour(kKey)) << "the colour key";
     EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY)) << "no constant alpha in effect";
 }
 
@@ -322,14 +322,13 @@ TEST_F(AppearanceTest, SloganIsASeeThroughHoleThatTheButtonShowsAndHides) {
     EXPECT_EQ(greenish, 0) << "green shows around the characters";
 
     // The holes have the carried calligraphy's shapes, not those of another face standing in.
-    const std::vector<char> carried = embedded(L"CALIMOR_TTF");
-    DWORD faces = 0;
-    HANDLE loaded = AddFontMemResourceEx(const_cast<char*>(carried.data()),
-                                         static_cast<DWORD>(carried.size()), nullptr, &faces);
-    ASSERT_NE(loaded, nullptr);
-    const double off_carried = mismatch(hole_mask, slogan_glyphs(L"草檀斋Calimor字体", 56, box));
-    const double off_other = mismatch(hole_mask, slogan_glyphs(L"WenQuanYi Zen Hei", 56, box));
-    RemoveFontMemResourceEx(loaded);
+    double off_carried = 1, off_other = 0;
+    {
+        const CarriedCalligraphy carried;
+        ASSERT_TRUE(carried) << "the carried calligraphy can't be loaded here";
+        off_carried = mismatch(hole_mask, slogan_glyphs(L"草檀斋Calimor字体", 56, box));
+        off_other = mismatch(hole_mask, slogan_glyphs(L"WenQuanYi Zen Hei", 56, box));
+    }
     EXPECT_LT(off_carried, 0.05) << "the slogan is not drawn in the carried face";
     EXPECT_GT(off_other, 0.3) << "the masks can't tell two faces apart";
 

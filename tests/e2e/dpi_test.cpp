@@ -193,7 +193,8 @@ class ScaledWindow : public ::testing::Test {
     // Every line of a label's text drawn, none cut at the label's edges: at least a line of ink
     // for each run of lines between empty ones (the lines of a run may touch) and at most one for
     // each line, and ink in neither the label's last row nor its last column.
-    void expect_whole_in_label(int id, const char* what) {
+    void expect_whole_in_label(int id) {
+        const char* what = component_name(id);
         const RECT area = shown_area(id);
         const std::wstring text = text_of(at(id));
         const std::size_t lines = Ink::of_screen(area).lines().size();
@@ -216,7 +217,7 @@ TEST_F(ScaledWindow, WindowAndEveryComponentAreTheTemplateTimesTheScale) {
     EXPECT_NEAR(window.right - window.left, at_dpi(373), 2);
     EXPECT_NEAR(window.bottom - window.top, at_dpi(331), 2);
     for (const TemplateRect& t : kTemplate) {
-        SCOPED_TRACE("control " + std::to_string(t.id));
+        SCOPED_TRACE(component_name(t.id));
         const RECT r = rect_in_parent(at(t.id));
         EXPECT_NEAR(r.left, at_dpi(t.left), 2);
         EXPECT_NEAR(r.top, at_dpi(t.top), 2);
@@ -268,7 +269,7 @@ TEST_F(ScaledWindow, EveryTextLiesWholeInsideItsComponent) {
         }
         for (const auto& [p, id] : labels) {
             if (p == page) {
-                expect_whole_in_label(id, "label");
+                expect_whole_in_label(id);
             }
         }
         for (const Button& b : buttons) {
@@ -276,14 +277,17 @@ TEST_F(ScaledWindow, EveryTextLiesWholeInsideItsComponent) {
             const RECT area = window_on_screen(at(b.id));
             const RECT ink = ink_bounds(area);
             const int margin = at_dpi(2);
-            EXPECT_EQ(Ink::of_screen(area).lines().size(), 1u) << "button " << b.id;
-            EXPECT_GE(ink.left, margin) << "button " << b.id;
-            EXPECT_GE(ink.top, margin) << "button " << b.id;
-            EXPECT_LT(ink.right, area.right - area.left - margin) << "button " << b.id;
-            EXPECT_LT(ink.bottom, area.bottom - area.top - margin) << "button " << b.id;
+            const std::string what =
+                std::string(component_name(b.id)) + " \"" + utf8(text_of(at(b.id))) + "\"";
+            EXPECT_EQ(Ink::of_screen(area).lines().size(), 1u) << what << ": lines of its caption";
+            EXPECT_GE(ink.left, margin) << what << ": against the left edge";
+            EXPECT_GE(ink.top, margin) << what << ": against the top edge";
+            EXPECT_LT(ink.right, area.right - area.left - margin) << what << ": against the right";
+            EXPECT_LT(ink.bottom, area.bottom - area.top - margin)
+                << what << ": against the bottom";
             // Every character of the caption on its one line: none wrapped out of sight.
             EXPECT_GE(ink.right - ink.left + 1, static_cast<int>((b.characters - 0.5) * em()))
-                << "button " << b.id;
+                << what << ": characters missing";
         }
     }
 }
@@ -304,9 +308,12 @@ TEST_F(ScaledWindow, TheLongestFailureTextLiesWholeInTheStatusLine) {
     RECT b;
     GetClientRect(plane, &b);
     click(plane, {b.right / 2, b.bottom / 2});
+    // A click that missed the button (a window of the wrong size) starts no run: say so now.
+    ASSERT_TRUE(wait_until([&] { return !text_of(at(kStatus)).empty(); }, 5s))
+        << "the click on 按钮3 started no patch run: the status line 透明标签4 stays empty";
     ASSERT_TRUE(wait_until(
         [&] { return text_of(at(kStatus)).find(L"请先关闭游戏") != std::wstring::npos; }, 20s))
-        << "the run ended with: " << ::testing::PrintToString(text_of(at(kStatus)));
+        << "the run ended with: \"" << utf8(text_of(at(kStatus))) << "\"";
     ASSERT_TRUE(wait_until([&] { return IsWindowEnabled(plane) != FALSE; }, 10s));
     SetCursorPos(0, 0);
     std::this_thread::sleep_for(500ms);
@@ -356,16 +363,15 @@ TEST_F(ScaledWindow, TheColourKeyHolesAreWhereTheScaledSloganIs) {
     }
     EXPECT_GT(inside, at_dpi(at_dpi(300))) << "the characters do not show what lies behind";
     EXPECT_EQ(elsewhere, 0) << "the rest of the window must stay opaque";
-    EXPECT_EQ(key, 0) << "pixels of the key colour that are not see-through";
-    const std::vector<char> carried = embedded(L"CALIMOR_TTF");
-    DWORD faces = 0;
-    HANDLE loaded = AddFontMemResourceEx(const_cast<char*>(carried.data()),
-                                         static_cast<DWORD>(carried.size()), nullptr, &faces);
-    ASSERT_NE(loaded, nullptr);
-    const int slogan_pixels = (42 * dpi_under_test() + 36) / 72;  // 42 points: 56 pixels at 96
-    EXPECT_LT(mismatch(holes, slogan_glyphs(L"草檀斋Calimor字体", slogan_pixels, box)), 0.05)
-        << "the holes are not the slogan's";
-    RemoveFontMemResourceEx(loaded);
+    EXPECT_EQ(key, 0) << "pixels of the key colour " << hex_colour(kKey)
+                      << " that are not see-through";
+    {
+        const CarriedCalligraphy carried;
+        ASSERT_TRUE(carried) << "the carried calligraphy can't be loaded here";
+        const int slogan_pixels = (42 * dpi_under_test() + 36) / 72;  // 42 points: 56 at 96 DPI
+        EXPECT_LT(mismatch(holes, slogan_glyphs(L"草檀斋Calimor字体", slogan_pixels, box)), 0.05)
+            << "the holes are not the slogan's";
+    }
     click(button, {b.right / 2, b.bottom / 2});
     ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(at(kSlogan)); }, 5s));
 }

@@ -288,6 +288,33 @@ std::vector<std::pair<int, bool>> as_pairs(const std::vector<KeyEvent>& events) 
     return out;
 }
 
+const char* component_name(int id) {
+    // In the order of Id, from 1.
+    static constexpr const char* kNames[] = {
+        "按钮2",   "分组框4",   "透明标签4", "标签3",   "标签2",    "标签1",      "时钟2",
+        "按钮3",   "透明标签3", "选择夹1",   "图片框1", "按钮1",    "为人民服务", "透明标签2",
+        "分组框3", "分组框1",   "标签",      "时钟1",   "透明标签1"};
+    static_assert(std::size(kNames) == kComponentCount);
+    return id >= 1 && id <= kComponentCount ? kNames[id - 1] : "(no such component)";
+}
+
+std::string utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::string hex_colour(COLORREF colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X%02X%02X", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return text;
+}
+
 HWND component(HWND main, int id) {
     std::pair<int, HWND> want{id, nullptr};
     EnumChildWindows(main, find_id, reinterpret_cast<LPARAM>(&want));

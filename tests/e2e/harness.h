@@ -113,6 +113,13 @@ enum Id {
     kHelp,               // 透明标签1
 };
 inline constexpr int kComponentCount = kHelp;
+// A component's name in the template ("按钮3"), in UTF-8, for the messages of a failed check.
+const char* component_name(int id);
+
+// For the messages of a failed check: a text in UTF-8 (gtest shows a wide string as \x escapes),
+// and a COLORREF as the 0x00RRGGBB it stands for, in hex.
+std::string utf8(std::wstring_view text);
+std::string hex_colour(COLORREF colour);
 
 // The header of a 32-bit DIB of top-down rows, 0x00RRGGBB each.
 inline BITMAPINFO top_down_dib(int width, int height) {

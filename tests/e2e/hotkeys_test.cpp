@@ -14,10 +14,16 @@ struct Cheat {
 };
 
 const Cheat kCheats[] = {
-    {VK_F1, "ASPIRINE"},      {VK_F2, "ONSPEED"},  {VK_F3, "APLEASANTDAY"},
-    {VK_F4, "LEAVEMEALONE"},  {VK_F5, "YOUWONTTAKEMEALIVE"},
-    {VK_F6, "BIGBANG"},       {VK_F7, "SEAWAYS"},  {VK_F8, "NUTTERTOOLS"},
-    {VK_F9, "PANZER"},        {VK_F10, "ROCKANDROLLCAR"},
+    {VK_F1, "ASPIRINE"},
+    {VK_F2, "ONSPEED"},
+    {VK_F3, "APLEASANTDAY"},
+    {VK_F4, "LEAVEMEALONE"},
+    {VK_F5, "YOUWONTTAKEMEALIVE"},
+    {VK_F6, "BIGBANG"},
+    {VK_F7, "SEAWAYS"},
+    {VK_F8, "NUTTERTOOLS"},
+    {VK_F9, "PANZER"},
+    {VK_F10, "ROCKANDROLLCAR"},
 };
 
 // Nothing more arrives from the trainer for a while after the events seen so far.
@@ -27,7 +33,7 @@ void expect_quiet(const StandinGame& game, std::size_t seen) {
 }
 
 class HotkeyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         trainer_ = start_trainer();
         main_ = trainer_->window(kTrainerTitle);

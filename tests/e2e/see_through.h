@@ -61,6 +61,26 @@ class Backdrop {
     HWND hwnd_ = nullptr;
 };
 
+// The trainer's carried calligraphy face, made available to this program for its life.
+class CarriedCalligraphy {
+  public:
+    CarriedCalligraphy() : bytes_(embedded(L"CALIMOR_TTF")) {
+        DWORD faces = 0;
+        handle_ =
+            AddFontMemResourceEx(bytes_.data(), static_cast<DWORD>(bytes_.size()), nullptr, &faces);
+    }
+    ~CarriedCalligraphy() {
+        if (handle_) RemoveFontMemResourceEx(handle_);
+    }
+    CarriedCalligraphy(const CarriedCalligraphy&) = delete;
+    CarriedCalligraphy& operator=(const CarriedCalligraphy&) = delete;
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    std::vector<char> bytes_;
+    HANDLE handle_ = nullptr;
+};
+
 // The slogan as the given face draws it at a character height of `pixels` into a box of the
 // slogan's size: true where a glyph covers the pixel. Drawn as the trainer draws it, as a filled
 // outline without smoothing.

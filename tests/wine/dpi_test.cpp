@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "in_window.h"
 #include "runtime/internal.h"
 #include "runtime/layout.h"
 #include "runtime/runtime.h"
@@ -84,8 +85,6 @@ const rt::ComponentTemplate kComponents[] = {
      .text = L"one\ntwo"},
 };
 
-int g_result = 1;
-void run_tests();
 void fill_client_area();
 
 const rt::WindowTemplate kWindow = {
@@ -93,7 +92,7 @@ const rt::WindowTemplate kWindow = {
     .width = 373,
     .height = 331,
     .icon = L"DEFAULT_ICON",
-    .created = run_tests,
+    .created = in_window::run_tests_in_window,
     .shown = nullptr,
     .dpi_changed = fill_client_area,
     .components = kComponents,
@@ -359,16 +358,8 @@ TEST(DpiLookup, EachWindowsIsAskedInTurn) {
     }
 }
 
-void run_tests() {
-    g_result = RUN_ALL_TESTS();
-    PostQuitMessage(0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    rt::initialise(kWindow);
-    rt::run();
-    return g_result;
+    return in_window::run_in_window(argc, argv, kWindow);
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "in_window.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -28,15 +29,12 @@ const rt::ComponentTemplate kComponents[] = {
      .events = {.tick = on_tick}},
 };
 
-int g_result = 1;
-void run_tests();
-
 const rt::WindowTemplate kWindow = {
     .title = L"timer test",
     .width = 200,
     .height = 100,
     .icon = nullptr,
-    .created = run_tests,
+    .created = in_window::run_tests_in_window,
     .shown = nullptr,
     .components = kComponents,
 };
@@ -129,16 +127,8 @@ TEST_F(TimerTest, ZeroNegativeAndTheLongPeriodStopTicking) {
     }
 }
 
-void run_tests() {
-    g_result = RUN_ALL_TESTS();
-    PostQuitMessage(0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    rt::initialise(kWindow);
-    rt::run();
-    return g_result;
+    return in_window::run_in_window(argc, argv, kWindow);
 }

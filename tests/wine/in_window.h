@@ -1,0 +1,28 @@
+// Runs a test program's tests inside the runtime: on the GUI thread, in the window's creation
+// event, with the message loop running around them. A test program's template names
+// run_tests_in_window as its creation event, and its main returns run_in_window(...).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "runtime/runtime.h"
+
+namespace in_window {
+
+// RUN_ALL_TESTS's result, 1 until the tests have run.
+inline int g_result = 1;
+
+inline void run_tests_in_window() {
+    g_result = RUN_ALL_TESTS();
+    PostQuitMessage(0);
+}
+
+inline int run_in_window(int argc, char** argv, const rt::WindowTemplate& window) {
+    ::testing::InitGoogleTest(&argc, argv);
+    rt::initialise(window);
+    rt::run();
+    return g_result;
+}
+
+}  // namespace in_window
