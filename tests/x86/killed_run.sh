@@ -40,7 +40,7 @@ fi
 # killed test.sh would leave the session running for as long as they do.
 if [ -n "${X86_SESSION_PID:-}" ] &&
     suite_pipe=$(readlink "/proc/$X86_SESSION_PID/fd/0" 2>/dev/null); then
-    check "this test holds no end of the suite's session pipe ($suite_pipe)" \
+    check "this test holds no end of the suite's session pipe ($suite_pipe; ctest gets no fd 9)" \
         not holds $$ "$suite_pipe"
     suite_session=$X86_SESSION
 else
