@@ -6,8 +6,8 @@
 # take turns (one display and one prefix each), while an x64 and an x86 test may run side by side
 # (`ctest -j2`). Tests are added and referred to by their plain names through
 # vctrainer_add_test() and vctrainer_set_tests_properties(), which put the suffix on, so a new
-# test gets both variants. CMake's own add_test() and set_tests_properties() are left as they are:
-# a test added through them gets neither suffix nor label.
+# test gets both variants. CMake's own add_test() and set_tests_properties() are left as they are;
+# a test added with add_test() would get neither suffix nor label, so the configure stops there.
 include_guard(GLOBAL)
 
 if(WIN32)
