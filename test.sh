@@ -21,12 +21,14 @@ cmake --build --preset windows32 -j"$(nproc)"
 wait "$x86_env_maker" || true
 
 . tools/wine/harness.sh
-trap 'harness_stop; x86_stop' EXIT
+# A 32-bit session that outlives the run's pipe fails the run (x86_stop says so).
+trap 'status=$?; harness_stop; x86_stop || status=1; exit $status' EXIT
 harness_start
 # Where the 32-bit environment can't be made, every x86 test fails and says why.
 x86_start || x86_log "the x86 tests will fail: $(cat "$X86_STATE/unavailable")"
 
 # One CTest run over all builds, so the output ends with one summary. An x64 and an x86 test run
-# side by side; the tests of one exe take turns (their RESOURCE_LOCK).
+# side by side; the tests of one exe take turns (their RESOURCE_LOCK). The 32-bit session's pipe
+# (fd 9) stays with this script alone: tests that outlive a killed run don't keep the session.
 printf 'subdirs("native" "windows" "windows32")\n' > build/CTestTestfile.cmake
-ctest --test-dir build --output-on-failure -j2 "$@"
+ctest --test-dir build --output-on-failure -j2 "$@" 9>&-

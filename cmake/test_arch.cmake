@@ -4,8 +4,11 @@
 # holds tests that run under Wine: in the x86 build each runs inside the 32-bit session
 # (tools/x86/enter), since these machines run no 32-bit code themselves; and the tests of one exe
 # take turns (one display and one prefix each), while an x64 and an x86 test may run side by side
-# (`ctest -j2`). Tests are added and referred to by their plain names, as anywhere:
-# add_test and set_tests_properties below put the suffix on, so a new test gets both variants.
+# (`ctest -j2`). Tests are added and referred to by their plain names through
+# vctrainer_add_test() and vctrainer_set_tests_properties(), which put the suffix on, so a new
+# test gets both variants. CMake's own add_test() and set_tests_properties() are left as they are;
+# a test added with add_test() would get neither suffix nor label, so the configure stops there.
+include_guard(GLOBAL)
 
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -19,9 +22,14 @@ else()
     set(VCTRAINER_TEST_SUFFIX "")
 endif()
 
-function(add_test)
+# vctrainer_add_test(NAME <plain name> COMMAND <command> [args...] [WORKING_DIRECTORY <dir>]
+#                    [CONFIGURATIONS <config>...] [COMMAND_EXPAND_LISTS])
+# CMake's add_test(NAME ...), with the test named and labelled for this build's exe, and in the
+# x86 build run in the 32-bit session.
+function(vctrainer_add_test)
     if(NOT ARGV0 STREQUAL "NAME")
-        message(FATAL_ERROR "add_test(${ARGV0} ...): use add_test(NAME ... COMMAND ...)")
+        message(FATAL_ERROR
+            "vctrainer_add_test(${ARGV0} ...): use vctrainer_add_test(NAME ... COMMAND ...)")
     endif()
     cmake_parse_arguments(PARSE_ARGV 0 arg "COMMAND_EXPAND_LISTS" "NAME;WORKING_DIRECTORY"
         "COMMAND;CONFIGURATIONS")
@@ -47,15 +55,18 @@ function(add_test)
         list(APPEND extra COMMAND_EXPAND_LISTS)
     endif()
     set(name ${arg_NAME}${VCTRAINER_TEST_SUFFIX})
-    _add_test(NAME ${name} COMMAND ${command} ${extra})
+    add_test(NAME ${name} COMMAND ${command} ${extra})
+    set_property(GLOBAL APPEND PROPERTY VCTRAINER_ADDED_TESTS ${name})
     set_property(TEST ${name} APPEND PROPERTY LABELS ${VCTRAINER_ARCH})
     if(WIN32 AND VCTRAINER_WINE_TESTS)
         set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK wine_${VCTRAINER_ARCH})
     endif()
 endfunction()
 
-# Takes the plain names; each value is passed on whole, lists included.
-function(set_tests_properties)
+# vctrainer_set_tests_properties(<plain name>... PROPERTIES <property> <value> ...)
+# set_tests_properties() for tests added by vctrainer_add_test(); each value is passed on whole,
+# lists included.
+function(vctrainer_set_tests_properties)
     set(names)
     set(i 0)
     while(i LESS ARGC AND NOT ARGV${i} STREQUAL "PROPERTIES")
@@ -69,3 +80,30 @@ function(set_tests_properties)
         math(EXPR i "${i} + 2")
     endwhile()
 endfunction()
+
+# A test added with CMake's own add_test() has neither suffix nor label: the x64 and x86 builds
+# would each add one of the same name, and `ctest -L` would run neither. The configure stops and
+# names it, once every folder of this project has added its tests.
+function(vctrainer_check_tests)
+    get_property(added GLOBAL PROPERTY VCTRAINER_ADDED_TESTS)
+    set(folders ${CMAKE_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(tests DIRECTORY ${folder} PROPERTY TESTS)
+        foreach(test IN LISTS tests)
+            if(NOT test IN_LIST added)
+                message(SEND_ERROR "test ${test} (in ${folder}/CMakeLists.txt) was added with "
+                    "add_test(): add it with vctrainer_add_test() (cmake/test_arch.cmake)")
+            endif()
+        endforeach()
+        get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        foreach(subfolder IN LISTS subfolders)
+            # GoogleTest's own folder is not ours.
+            cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${subfolder} ours)
+            if(ours)
+                list(APPEND folders ${subfolder})
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vctrainer_check_tests)

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <thread>
 
 #include "trainer.h"
@@ -78,52 +77,32 @@ void click(HWND hwnd, POINT p) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring exe(self);
-    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"vctrainer.exe";
-
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::wstring cmd = L"\"" + exe + L"\"";
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-        std::fprintf(stderr, "cannot start vctrainer.exe (%lu)\n", GetLastError());
-        return 1;
-    }
-    HWND hwnd = nullptr;
-    for (int i = 0; i < 2000 && !hwnd; ++i) {
-        hwnd = bench::trainer_window(pi.dwProcessId);
-        Sleep(5);
-    }
-    HWND tab = hwnd ? GetDlgItem(hwnd, kTabsId) : nullptr;
+    bench::Trainer trainer = bench::start_trainer();
+    const HANDLE process = trainer.pi.hProcess;
+    HWND tab = GetDlgItem(trainer.hwnd, kTabsId);
     if (!tab) {
-        std::fprintf(stderr, "the trainer's window did not appear\n");
-        TerminateProcess(pi.hProcess, 1);
+        std::fprintf(stderr, "the trainer's window has no tabs (id %d)\n", kTabsId);
+        TerminateProcess(process, 1);
         return 1;
     }
     Sleep(1000);
-    const double idle = measure(pi.hProcess, "idle", seconds);
+    const double idle = measure(process, "idle", seconds);
 
-    const RECT r = tab_rect(tab, pi.dwProcessId, 1);
+    const RECT r = tab_rect(tab, trainer.pi.dwProcessId, 1);
     click(tab, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     for (int i = 0; i < 500 && SendMessageW(tab, TCM_GETCURSEL, 0, 0) != 1; ++i) Sleep(10);
     if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) != 1) {
         std::fprintf(stderr, "the preview page was not selected\n");
-        TerminateProcess(pi.hProcess, 1);
+        TerminateProcess(process, 1);
         return 1;
     }
     Sleep(1000);  // past the first decode
-    const double playing = measure(pi.hProcess, "playing", seconds);
+    const double playing = measure(process, "playing", seconds);
 
     std::printf(
         "GetProcessTimes, %% of one core over %.0f s: idle on page 0 %.2f%%, "
         "animation playing %.2f%%\n",
         seconds, idle, playing);
-    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    bench::close_trainer(trainer);
     return 0;
 }

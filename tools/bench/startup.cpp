@@ -26,16 +26,9 @@ struct Program {
     SIZE window{};
 };
 
-std::wstring own_dir() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring p(self);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
 Program program(const std::wstring& arg) {
     Program p;
-    p.path = arg.find_first_of(L"\\/:") == std::wstring::npos ? own_dir() + arg : arg;
+    p.path = arg.find_first_of(L"\\/:") == std::wstring::npos ? bench::own_dir() + arg : arg;
     p.name = p.path.substr(p.path.find_last_of(L"\\/") + 1);
     return p;
 }

@@ -23,13 +23,6 @@ double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-std::wstring own_dir() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring p(self);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
 void report(const char* what, std::vector<double> v) {
     if (v.empty()) return;
     std::sort(v.begin(), v.end());
@@ -45,42 +38,16 @@ double round_trip(HWND w, UINT msg, WPARAM wp) {
     return ms_since(t);
 }
 
-struct Trainer {
-    PROCESS_INFORMATION pi{};
-    HWND hwnd = nullptr;
-};
-
-Trainer start() {
-    Trainer t;
-    const std::wstring exe = own_dir() + L"vctrainer.exe";
-    std::wstring cmd = L"\"" + exe + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &t.pi)) {
-        std::fprintf(stderr, "cannot start vctrainer.exe (%lu)\n", GetLastError());
-        std::exit(1);
-    }
-    for (int i = 0; i < 2000 && !t.hwnd; ++i) {
-        Sleep(10);
-        t.hwnd = bench::trainer_window(t.pi.dwProcessId);
-    }
-    if (!t.hwnd) {
-        std::fprintf(stderr, "the trainer's window did not appear\n");
-        std::exit(1);
-    }
+bench::Trainer start() {
+    bench::Trainer t = bench::start_trainer();
     Sleep(500);
     return t;
 }
 
-double close(Trainer& t) {
+double close(bench::Trainer& t) {
     const auto c = Clock::now();
-    PostMessageW(t.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (WaitForSingleObject(t.pi.hProcess, 20000) != WAIT_OBJECT_0)
-        TerminateProcess(t.pi.hProcess, 1);
+    bench::close_trainer(t);
     const double took = ms_since(c);
-    CloseHandle(t.pi.hThread);
-    CloseHandle(t.pi.hProcess);
     Sleep(300);  // the hotkeys go with the process
     return took;
 }
@@ -91,14 +58,14 @@ int main(int argc, char** argv) {
     const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     wchar_t conf[512] = {};
     const bool device = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
-    const std::wstring capture = own_dir() + L"voice-capture\\";
+    const std::wstring capture = bench::own_dir() + L"voice-capture\\";
     std::printf("voice prompt, %d presses, %s\n", presses,
                 device ? "recording sound device" : "no sound device");
 
-    Trainer quiet = start();
+    bench::Trainer quiet = start();
     std::printf("%-52s %8.1f ms\n", "closing with no prompt played, to process end", close(quiet));
 
-    Trainer t = start();
+    bench::Trainer t = start();
     std::vector<double> idle, press, busy, first_sound;
     for (int i = 0; i < 200; ++i) idle.push_back(round_trip(t.hwnd, WM_NULL, 0));
     report("GUI round trip, idle", idle);

@@ -27,13 +27,6 @@ double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-std::wstring own_dir() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring p(self);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
 struct Sample {
     double private_mib = 0;
     double working_mib = 0;
@@ -131,44 +124,27 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     wchar_t conf[512] = {};
     const bool device = GetEnvironmentVariableW(L"ALSA_CONFIG_PATH", conf, 512) > 0;
-    const std::wstring capture = own_dir() + L"voice-capture\\";
+    const std::wstring capture = bench::own_dir() + L"voice-capture\\";
     if (device) bench::clear_captures(capture);
     std::printf("voice prompt memory, one prompt, then %d rounds of %d, %s\n", rounds, presses,
                 device ? "recording sound device" : "no sound device");
 
-    const std::wstring exe = own_dir() + L"vctrainer.exe";
-    std::wstring cmd = L"\"" + exe + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-        std::fprintf(stderr, "cannot start vctrainer.exe (%lu)\n", GetLastError());
-        return 1;
-    }
-    HWND hwnd = nullptr;
-    for (int i = 0; i < 2000 && !hwnd; ++i) {
-        Sleep(10);
-        hwnd = bench::trainer_window(pi.dwProcessId);
-    }
-    if (!hwnd) {
-        std::fprintf(stderr, "the trainer's window did not appear\n");
-        TerminateProcess(pi.hProcess, 1);
-        return 1;
-    }
+    bench::Trainer trainer = bench::start_trainer();
+    const HANDLE process = trainer.pi.hProcess;
+    const DWORD pid = trainer.pi.dwProcessId;
     Sleep(2000);  // start-up work (fonts, the animation's first frames) is done by then
 
-    const Sample idle = settled(pi.hProcess, pi.dwProcessId);
+    const Sample idle = settled(process, pid);
     print("idle, before any prompt", idle);
     Sample previous_end = idle;
     bool all_ended = true;
     for (int r = 0; r <= rounds; ++r) {
         const int count = r == 0 ? 1 : presses;
-        const Sample before = sample(pi.hProcess, pi.dwProcessId);
+        const Sample before = sample(process, pid);
         Sample peak = before;
         const auto started = Clock::now();
         auto track = [&] {
-            const Sample s = sample(pi.hProcess, pi.dwProcessId);
+            const Sample s = sample(process, pid);
             peak.private_mib = std::max(peak.private_mib, s.private_mib);
             peak.working_mib = std::max(peak.working_mib, s.working_mib);
             peak.threads = std::max(peak.threads, s.threads);
@@ -199,7 +175,7 @@ int main(int argc, char** argv) {
         }
         all_ended = all_ended && ended;
         const double took = seconds_since(started);
-        const Sample end = settled(pi.hProcess, pi.dwProcessId);
+        const Sample end = settled(process, pid);
         char what[64];
         std::snprintf(what, sizeof what, "round %d (%d), peak while playing", r, count);
         print(what, peak);
@@ -220,9 +196,6 @@ int main(int argc, char** argv) {
         previous_end = end;
     }
 
-    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    bench::close_trainer(trainer);
     return all_ended ? 0 : 1;
 }

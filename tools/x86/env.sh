@@ -14,9 +14,11 @@
 #
 # Every mount of the chroot is made inside the session's mount namespace, so none is ever seen by
 # the host, and all of them go when its last process does. The session's first process reads a
-# pipe held by the run; when the run ends, however it ends (even killed), the pipe closes, that
+# pipe whose one end only the run holds (what the run starts that may outlive it, such as ctest,
+# is started without it); when the run ends, however it ends (even killed), the pipe closes, that
 # process exits, and the kernel ends every other process of its pid namespace. So a `rm -rf build`
-# after a killed run finds plain empty folders where the chroot's /dev and /proc were.
+# after a killed run finds plain empty folders where the chroot's /dev and /proc were. x86_stop
+# fails when a session outlives its pipe.
 #
 # When the environment can't be made, x86_start writes why to $X86_STATE/unavailable and returns
 # 1; tools/x86/enter then fails every x86 test with that reason.
@@ -41,10 +43,11 @@ x86_unavailable() {
     return 1
 }
 
-# Can this kernel give a user namespace a binfmt_misc of its own?
+# Can this kernel give a user namespace a binfmt_misc of its own? Mounted over /tmp, which only
+# this throwaway mount namespace sees, so the probe makes nothing on the host.
 x86_check_kernel() {
     unshare --user --map-root-user --mount --fork sh -c \
-        'd=$(mktemp -d) && mount -t binfmt_misc binfmt_misc "$d" && test -e "$d/register"' \
+        'mount -t binfmt_misc binfmt_misc /tmp && test -e /tmp/register' \
         >/dev/null 2>&1 && return 0
     x86_unavailable "this kernel ($(uname -r)) gives no user namespace a binfmt_misc of its own" \
         "(Linux 6.7 or later does), or user namespaces are off: the x86 exe can't run here"
@@ -105,21 +108,33 @@ x86_start() {
     rm -f "$X86_STATE/unavailable"
     x86_check_kernel || return 1
     x86_env_make || return 1
-    local started=$SECONDS
+    local started=$SECONDS state
     # A killed run may have left its session folder (its prefix copies); a session lives as long
-    # as its lock is held, so another run's live one is left alone.
+    # as its lock is held, so another run's live one is left alone. Runs sweep and make session
+    # folders one at a time, and each locks its own before letting the next in: no run can see a
+    # session folder whose lock is not yet held, and sweep a session that is still starting.
+    exec {state}<"$X86_STATE"
+    flock "$state"
     local old
     for old in "$X86_STATE"/session.*; do
         if [ -d "$old" ] && flock -n "$old/lock" true 2>/dev/null; then rm -rf "$old"; fi
     done
     X86_SESSION=$(mktemp -d "$X86_STATE/session.XXXXXX")
-    : >"$X86_SESSION/lock"
+    # fd 8 holds the session's lock; the session's processes inherit it and hold it to their end.
+    exec 8>"$X86_SESSION/lock"
+    flock 8
+    # Let the next run in before anything is started that could inherit the fd and keep it.
+    exec {state}<&-
     export X86_SESSION X86_ROOT
-    # fd 9 is the pipe the session lives on; every process of this run inherits it.
+    # fd 9 is the pipe the session lives on: the run holds its only end, which closes when the
+    # run ends, however it ends. Whatever this run starts that may outlive it (ctest and the
+    # tests) gets the run without fd 9 (9>&-).
     exec 9> >(exec unshare --user --map-root-user --mount --pid --net --ipc --fork --kill-child \
         bash "$X86_REPO/tools/x86/session.sh" "$X86_ROOT" "$X86_SESSION" "$X86_REPO" \
         >"$X86_SESSION/log" 2>&1)
     X86_SESSION_PIPE=$!
+    # The session holds the lock now; the run doesn't need to.
+    exec 8>&-
     while [ ! -f "$X86_SESSION/ready" ] && [ ! -f "$X86_SESSION/failed" ]; do
         if ! kill -0 "$X86_SESSION_PIPE" 2>/dev/null; then break; fi
         sleep 0.2
@@ -136,18 +151,40 @@ x86_start() {
     x86_log "session ready in $((SECONDS - started)) s (display and 32-bit prefix made)"
 }
 
+# Waits up to 10 s for process $1 to end; fails if it still runs.
+x86_wait_gone() {
+    local _
+    for _ in $(seq 1 100); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    ! kill -0 "$1" 2>/dev/null
+}
+
 x86_stop() {
-    # Closing the pipe ends the session and everything in it.
+    # Closing the pipe ends the session and everything in it. A session that lives on is a fault:
+    # it is said, ended by force and reported as a failure, never left running.
     exec 9>&-
+    local status=0
     if [ -n "${X86_SESSION_PIPE:-}" ]; then
-        for _ in $(seq 1 100); do
-            kill -0 "$X86_SESSION_PIPE" 2>/dev/null || break
-            sleep 0.1
-        done
+        if ! x86_wait_gone "$X86_SESSION_PIPE"; then
+            x86_log "the 32-bit session (unshare, pid $X86_SESSION_PIPE) still runs 10 s after" \
+                "its pipe closed: it is ended by force, and this run fails"
+            status=1
+            # Its first process goes with unshare (--kill-child), and every other process of its
+            # pid namespace with that one.
+            kill -KILL "$X86_SESSION_PIPE" 2>/dev/null || true
+            if ! x86_wait_gone "$X86_SESSION_PIPE"; then
+                x86_log "the 32-bit session (pid $X86_SESSION_PIPE) could not be ended; its" \
+                    "folder $X86_SESSION is left"
+                return 1
+            fi
+        fi
         X86_SESSION_PIPE=
     fi
     if [ -n "${X86_SESSION:-}" ]; then
         rm -rf "$X86_SESSION"
         X86_SESSION=
     fi
+    return $status
 }

@@ -15,9 +15,10 @@ fail() {
 }
 trap 'fail "a step of the session failed (line $LINENO)"' ERR
 
-# Held by every process of the session until the last is gone: the session is alive.
-exec 8<"$session/lock"
-flock 8
+# fd 8 is the session's lock, taken by x86_start before any other run could see the folder, and
+# held by every process of the session until the last is gone: the session is alive. (A lock of
+# one's own open file is granted again, so this only checks that it was passed on.)
+flock -n 8 || fail "the session's lock (fd 8) was not passed on by x86_start"
 
 # The host's pid of this process, for nsenter: /proc is still the host's here, and the shell
 # itself opens it.
@@ -48,6 +49,16 @@ mount -t tmpfs -o mode=1777 tmp "$root/tmp"
 # The repository at its own path, so that every path of the build means the same in here.
 mkdir -p "$root$repo"
 mount --bind "$repo" "$root$repo"
+# So too the folder of the sessions and the prefix they copy, where it lies outside this checkout
+# (VCTRAINER_X86_DIR: one chroot for several checkouts).
+state=$(dirname "$session")
+case "$state/" in
+"$repo"/*) ;;
+*)
+    mkdir -p "$root$state"
+    mount --bind "$state" "$root$state"
+    ;;
+esac
 
 inside() { chroot "$root" /bin/sh -c 'cd "$1" && shift && exec "$@"' sh "$repo" "$@"; }
 
