@@ -303,7 +303,7 @@ HRESULT WINAPI stand_in_dpi_for_monitor(HMONITOR monitor, int, UINT* x, UINT* y)
     return S_OK;
 }
 
-FARPROC WINAPI look_up(HMODULE library, const char* name) {
+FARPROC look_up(HMODULE library, const char* name) {
     for (const auto& absent : g_lookup.absent) {
         if (absent == name) return nullptr;
     }
