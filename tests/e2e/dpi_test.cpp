@@ -77,12 +77,7 @@ std::wstring shot_base() {
 }
 
 void save_text(const std::wstring& text, const std::wstring& path) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
-                        nullptr, nullptr);
-    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << utf8(text);
 }
 
 RECT window_on_screen(HWND h) {

@@ -118,18 +118,9 @@ std::vector<std::wstring> guide_hotkey_rows(const std::wstring& guide) {
     return rows;
 }
 
-std::string narrow(const std::wstring& s) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
 std::string listed(const std::vector<std::wstring>& lines) {
     std::string out;
-    for (const auto& l : lines) out += "  [" + narrow(l) + "]\n";
+    for (const auto& l : lines) out += "  [" + utf8(l) + "]\n";
     return out;
 }
 
@@ -139,7 +130,7 @@ class GuideTest : public ::testing::Test {
         path_ = guide_path();
         ASSERT_FALSE(path_.empty()) << "usage: e2e_guide <path of README.zh-CN.md>";
         std::ifstream in(std::filesystem::path(path_), std::ios::binary);
-        ASSERT_TRUE(in) << "cannot read " << narrow(path_);
+        ASSERT_TRUE(in) << "cannot read " << utf8(path_);
         guide_ = widen(std::string(std::istreambuf_iterator<char>(in), {}));
         ASSERT_FALSE(guide_.empty());
 
@@ -158,7 +149,7 @@ TEST_F(GuideTest, HotkeyTableHasTheWindowsThirteenHelpLinesInOrder) {
     const auto help = help_hotkey_lines(text_of(component(main_, kHelp)));
     ASSERT_EQ(help.size(), 13u) << "hotkey lines in the window's help text:\n" << listed(help);
     const auto guide = guide_hotkey_rows(guide_);
-    EXPECT_EQ(guide, help) << "the guide's table under \"" << narrow(kHotkeySection) << "\":\n"
+    EXPECT_EQ(guide, help) << "the guide's table under \"" << utf8(kHotkeySection) << "\":\n"
                            << listed(guide) << "the window's help lines:\n"
                            << listed(help);
 }
@@ -170,7 +161,7 @@ TEST_F(GuideTest, AboutPageNamesTheGuidesFile) {
         if (starts_with(line, L"使用说明")) entry = line;
     }
     EXPECT_NE(entry.find(name), std::wstring::npos)
-        << "the about page's entry: [" << narrow(entry) << "], the guide: " << narrow(name);
+        << "the about page's entry: [" << utf8(entry) << "], the guide: " << utf8(name);
 }
 
 }  // namespace
