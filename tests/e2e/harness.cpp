@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "typed_key.h"
+
 namespace e2e {
 
 std::wstring build_dir() {
@@ -107,13 +109,7 @@ BOOL CALLBACK collect(HWND hwnd, LPARAM lp) {
 }
 
 void send_key(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.ki.dwExtraInfo = kTestMark;
-    SendInput(1, &in, sizeof in);
+    type_key(vk, up, kTestMark);
 }
 
 BOOL CALLBACK find_id(HWND hwnd, LPARAM lp) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "trainer.h"
+#include "typed_key.h"
 
 namespace {
 
@@ -101,20 +102,11 @@ Sample settled(HANDLE process, DWORD pid) {
     return s;
 }
 
-void send_key(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
-
 void shift_z() {
-    send_key(VK_SHIFT, false);
-    send_key('Z', false);
-    send_key('Z', true);
-    send_key(VK_SHIFT, true);
+    type_key(VK_SHIFT, false);
+    type_key('Z', false);
+    type_key('Z', true);
+    type_key(VK_SHIFT, true);
 }
 
 }  // namespace
