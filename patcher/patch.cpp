@@ -118,7 +118,8 @@ void write_definition(Version v, Failure& latest) {
 
 void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
-    // while later drives are searched; a second run inside this one is not started.
+    // while later drives are searched; a second run inside this one is not started. One flag for
+    // the whole process: its one window has one patch run at a time.
     static bool running = false;
     if (running) return;
     running = true;
