@@ -39,8 +39,16 @@ bool write_all(HANDLE file, std::span<const std::byte> bytes) {
 // Temporary names tried beside a file before giving up: "<name>.new", "<name>.new1", ...
 constexpr int kTemporaryNames = 100;
 
+// Another program has the file open: it can't be opened without sharing.
+bool held_by_another(const std::wstring& path) {
+    const FileHandle probe = open_file(path, GENERIC_READ, 0, OPEN_EXISTING);
+    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // What a Windows error means to the user. Access to a folder in a file's place is denied, but
-// running as administrator would not help there.
+// running as administrator would not help there. Windows refuses to replace a file that another
+// program holds open and says only "access denied"; an open without sharing tells that apart
+// from a protected file.
 FileStatus status_of(DWORD error, const std::wstring& path) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
@@ -51,9 +59,43 @@ FileStatus status_of(DWORD error, const std::wstring& path) {
             const DWORD attributes = GetFileAttributesW(path.c_str());
             const bool folder =
                 attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-            return folder ? FileStatus::Failed : FileStatus::Denied;
+            if (folder) return FileStatus::Failed;
+            return held_by_another(path) ? FileStatus::InUse : FileStatus::Denied;
         }
         default: return FileStatus::Failed;
+    }
+}
+
+// How long a file held by another program is waited for, and how often it is tried meanwhile.
+// Virus scanners and the search indexer open a file that has just been written for a moment;
+// trusted tools wait about as long for them (Go's toolchain retries such a rename for 2 s).
+constexpr ULONGLONG kPatience = 2000;
+constexpr ULONGLONG kRetryStep = 50;
+
+// Waits until the tick count `until` while the window goes on answering: woken by each message,
+// not polling. False, at once, when the window has been closed.
+bool wait_answering(ULONGLONG until) {
+    while (process_events()) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until) return true;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(until - now), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+    }
+    return false;
+}
+
+// The attempt's outcome, tried again while another program holds the file, for up to
+// kPatience: InUse when the hold lasts longer, or when the window is closed meanwhile.
+template <class Attempt>
+FileStatus patiently(Attempt attempt) {
+    const ULONGLONG give_up = GetTickCount64() + kPatience;
+    while (true) {
+        const FileStatus status = attempt();
+        const ULONGLONG now = GetTickCount64();
+        if (status != FileStatus::InUse || now >= give_up ||
+            !wait_answering(std::min(now + kRetryStep, give_up))) {
+            return status;
+        }
     }
 }
 
@@ -65,10 +107,32 @@ bool name_taken(DWORD error, const std::wstring& path) {
             GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
-// Another program has the file open: it can't be opened without sharing.
-bool held_by_another(const std::wstring& path) {
-    const FileHandle probe = open_file(path, GENERIC_READ, 0, OPEN_EXISTING);
-    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+// The whole file, or why not.
+FileStatus read_once(const std::wstring& name, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    const FileHandle file = open_file(
+        name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (!file) return status_of(GetLastError(), name);
+    LARGE_INTEGER size{};
+    // Refused rather than held in memory: larger than anything the caller reads.
+    if (!GetFileSizeEx(file.get(), &size) ||
+        static_cast<unsigned long long>(size.QuadPart) > limit) {
+        return FileStatus::Failed;
+    }
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    if (bytes.empty()) return FileStatus::Done;
+    DWORD got = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
+        // A file that another program has locked opens, and fails here.
+        const DWORD error = GetLastError();
+        bytes.clear();
+        return status_of(error, name);
+    }
+    if (got != bytes.size()) {
+        bytes.clear();
+        return FileStatus::Failed;
+    }
+    return FileStatus::Done;
 }
 
 }  // namespace
@@ -98,31 +162,8 @@ bool file_holds(std::wstring_view path, std::span<const std::byte> bytes) {
 }
 
 FileStatus read_file(std::wstring_view path, std::string& bytes, std::size_t limit) {
-    bytes.clear();
     const std::wstring name = detail::extended_path(path);
-    const FileHandle file = open_file(
-        name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (!file) return status_of(GetLastError(), name);
-    LARGE_INTEGER size{};
-    // Refused rather than held in memory: larger than anything the caller reads.
-    if (!GetFileSizeEx(file.get(), &size) ||
-        static_cast<unsigned long long>(size.QuadPart) > limit) {
-        return FileStatus::Failed;
-    }
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    if (bytes.empty()) return FileStatus::Done;
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
-        // A file that another program has locked opens, and fails here.
-        const DWORD error = GetLastError();
-        bytes.clear();
-        return status_of(error, name);
-    }
-    if (got != bytes.size()) {
-        bytes.clear();
-        return FileStatus::Failed;
-    }
-    return FileStatus::Done;
+    return patiently([&] { return read_once(name, bytes, limit); });
 }
 
 FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes) {
@@ -136,33 +177,35 @@ FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes
     if (attributes & FILE_ATTRIBUTE_READONLY) return FileStatus::Denied;
 
     // Beside the file, so that the move is a rename within one volume; under a name that no
-    // file has, so that no file of the user's is ever written over or deleted.
+    // file has, so that no file of the user's is ever written over or deleted. Shared only with a
+    // move or a removal until it has taken the old file's place: no other program (a scanner
+    // that opens each new file) can open it meanwhile, so none can keep it from moving or, where
+    // the replace fails, from going.
     std::wstring beside;
     FileHandle file;
     for (int n = 0; !file; ++n) {
         if (n == kTemporaryNames) return FileStatus::Failed;
         beside = target + L".new" + (n == 0 ? std::wstring() : std::to_wstring(n));
-        file = open_file(beside, GENERIC_WRITE, 0, CREATE_NEW);
+        file = open_file(beside, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW);
         const DWORD error = GetLastError();
         if (!file && !name_taken(error, beside)) return status_of(error, beside);
     }
     // On disk before it takes the old file's place, so a crash can't leave a short file.
-    const bool written = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
-    file.reset();
-    if (!written) {
-        DeleteFileW(beside.c_str());
-        return FileStatus::Failed;
+    FileStatus result = write_all(file.get(), bytes) && FlushFileBuffers(file.get())
+                            ? FileStatus::Done
+                            : FileStatus::Failed;
+    if (result == FileStatus::Done) {
+        result = patiently([&] {
+            if (MoveFileExW(beside.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                return FileStatus::Done;
+            }
+            return status_of(GetLastError(), target);
+        });
     }
-    if (MoveFileExW(beside.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return FileStatus::Done;
-    }
-    const DWORD error = GetLastError();
-    DeleteFileW(beside.c_str());
-    // Windows refuses to replace a file that another program holds open, and says only
-    // "access denied"; an open without sharing tells that apart from a protected file.
-    if (error == ERROR_ACCESS_DENIED && held_by_another(target)) return FileStatus::InUse;
-    return status_of(error, target);
+    // Removed while still held: it goes when the handle closes, before anyone else can open it.
+    if (result != FileStatus::Done) DeleteFileW(beside.c_str());
+    return result;
 }
 
 std::span<const std::byte> resource_bytes(const wchar_t* name) {

@@ -62,6 +62,16 @@ std::wstring unrecognised_text(const std::wstring& path) {
     return L"无法识别 " + path + L"，文件没有修改.";
 }
 
+// A text as the failure messages show it.
+std::string utf8(std::wstring_view text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
 // Paths of any length.
 std::wstring extended(const std::wstring& path) {
     return path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
@@ -165,18 +175,39 @@ testing::AssertionResult same_tree(const Tree& actual, const Tree& expected) {
     return testing::AssertionFailure() << testing::PrintToString(differ);
 }
 
-// Another program holding a file, as the running game may, until the object goes.
-std::unique_ptr<Process> hold(const std::wstring& how, const std::wstring& path) {
-    static int count = 0;
-    const std::wstring event_name = L"vctrainer-e2e-hold-" +
-                                    std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                    std::to_wstring(++count);
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-    auto holder = std::make_unique<Process>(build_dir() + L"hold_file.exe",
-                                            how + L" \"" + extended(path) + L"\" " + event_name);
-    EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0)
+// Another program holding a file, as the running game or a virus scanner may (hold_file.exe, in
+// one of its ways), until the object goes.
+class Holder {
+  public:
+    Holder(const std::wstring& how, const std::wstring& path) {
+        static int count = 0;
+        const std::wstring event_name = L"vctrainer-e2e-hold-" +
+                                        std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                        std::to_wstring(++count);
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+        process_ = std::make_unique<Process>(build_dir() + L"hold_file.exe",
+                                             how + L" \"" + extended(path) + L"\" " + event_name);
+    }
+    ~Holder() { CloseHandle(ready_); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    // Whether it holds the file; a watcher: whether it has tried the file since it appeared.
+    bool ready(std::chrono::milliseconds timeout = 0ms) const {
+        return WaitForSingleObject(ready_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+    }
+    Process& process() const { return *process_; }
+
+  private:
+    HANDLE ready_ = nullptr;
+    std::unique_ptr<Process> process_;
+};
+
+// The file held, once it is.
+std::unique_ptr<Holder> hold(const std::wstring& how, const std::wstring& path) {
+    auto holder = std::make_unique<Holder>(how, path);
+    EXPECT_TRUE(holder->ready(10s))
         << "the file was not held (" << testing::PrintToString(how) << ")";
-    CloseHandle(ready);
     return holder;
 }
 
@@ -296,6 +327,70 @@ class PatchTest : public ::testing::Test {
                 << ", status: " << testing::PrintToString(status);
         }
         return status;
+    }
+
+    // A run's wait for a file that another program holds, as the player sees it.
+    struct Waited {
+        std::wstring status;                             // the first final status line
+        std::chrono::milliseconds to_final{};            // from the click to that line
+        std::vector<std::chrono::milliseconds> answers;  // round trips made while the run waited
+    };
+    // Clicks a button of the started trainer and follows the run to its first final status line.
+    // From the first look that finds the line saying that the file is being rewritten, which is
+    // when a held file is waited for, each look is timed as a message round trip; while the line
+    // still says so, the window is also sent one (WM_NULL), then waiting is called with the time
+    // since the click.
+    Waited press_and_follow(int id,
+                            const std::function<void(std::chrono::milliseconds)>& waiting = {}) {
+        using std::chrono::steady_clock;
+        const auto since = [](steady_clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - t);
+        };
+        Waited w;
+        bool at_file = false;
+        press(id);
+        const auto clicked = steady_clock::now();
+        const bool ended = wait_until(
+            [&] {
+                const auto asked = steady_clock::now();
+                w.status = text(kStatus);
+                // A wait that stops the window answering holds the look that meets it, which is
+                // then answered with this line, or with the final one.
+                at_file = at_file || w.status == kRewritingText;
+                if (at_file) w.answers.push_back(since(asked));
+                if (is_final(w.status)) {
+                    w.to_final = since(clicked);
+                    return true;
+                }
+                if (w.status != kRewritingText) return false;
+                const auto sent = steady_clock::now();
+                DWORD_PTR result = 0;
+                SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+                w.answers.push_back(since(sent));
+                if (waiting) waiting(since(clicked));
+                return false;
+            },
+            60s);
+        EXPECT_TRUE(ended) << "no final status line; the last: " << utf8(w.status);
+        return w;
+    }
+    // The window went on answering while the run waited: nine round trips in ten within 100 ms,
+    // and none held for as long as a wait would hold it. Nine in ten, because on this shared
+    // machine Wine's file calls, which the trainer makes between its answers, now and then take
+    // a tenth of a second or more (a close of 114 ms, a flush of 444 ms were seen).
+    static void expect_answered(const Waited& w) {
+        std::vector<std::chrono::milliseconds> sorted = w.answers;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_FALSE(sorted.empty()) << "the window was never seen waiting for the held file";
+        const std::size_t within = std::count_if(
+            sorted.begin(), sorted.end(), [](std::chrono::milliseconds t) { return t <= 100ms; });
+        EXPECT_GE(within * 10, sorted.size() * 9)
+            << within << " of " << sorted.size()
+            << " message round trips were answered within 100 ms while the held file was "
+               "waited for; the slowest took "
+            << sorted.back().count() << " ms";
+        EXPECT_LT(sorted.back(), 1s) << "a message waited " << sorted.back().count()
+                                     << " ms for an answer while the held file was waited for";
     }
 
     std::unique_ptr<Process> trainer_;
@@ -454,7 +549,8 @@ TEST_F(Drives, ModdedFileKeepsAllButTheIds) {
 }
 
 // Whatever stands in the way, the game folder is left exactly as it was (no temporary file
-// either), the status line says what is wrong with which file, and the buttons work again.
+// either), the status line says what is wrong with which file, and the buttons work again. A
+// file held by another program is waited for a moment first, while the window goes on answering.
 TEST_F(Drives, FailuresChangeNothingAndSaySo) {
     struct Case {
         const char* what;
@@ -503,7 +599,10 @@ TEST_F(Drives, FailuresChangeNothingAndSaySo) {
         const Tree before = snapshot(L"E:\\", L"slow");
         {
             const auto holder = c.held ? hold(c.held, ide) : nullptr;
-            EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), c.status);
+            start();
+            const Waited waited = press_and_follow(kPlaneButton);
+            EXPECT_EQ(run_end(L"E:\\gta-vc.exe"), c.status);
+            if (c.held) expect_answered(waited);
         }
         EXPECT_EQ(text(kLabel3), ide);
         EXPECT_TRUE(buttons_enabled());
@@ -511,9 +610,88 @@ TEST_F(Drives, FailuresChangeNothingAndSaySo) {
     }
 }
 
+// A file that another program holds, from before the click, is waited for: the definition file,
+// or the file of the new content that takes its place, which a reader opens as soon as it
+// appears. Let go 600 ms after the click (and once the run is seen waiting), it is rewritten;
+// held on, the status line says so within 3 s of the click. Either way the rest of the folder is
+// as it was, nothing is left behind, and the window answers meanwhile. The game lies where the
+// search meets it first, so that the click is followed by the wait at once.
+TEST_F(Drives, HeldFileIsWaitedForAMoment) {
+    // Under qemu (the x86 exe) the steps from the click to the file took up to 0.9 s, not 0.3 s.
+    constexpr auto kToldWithin = sizeof(void*) == 4 ? 4s : 3s;
+    struct Case {
+        const char* what;
+        const wchar_t* held;  // how another program holds the definition file
+        bool reader;          // another program opens the new file as soon as it appears
+        bool let_go;          // 600 ms after the click; else after the run has ended
+    };
+    const std::wstring folder = L"C:\\A\\";
+    const std::wstring ide = folder + L"data\\default.ide";
+    // The reader gets its chance while the replacement waits for the definition file.
+    const Case cases[] = {
+        {"held open, shared with nobody, for a moment", L"alone", false, true},
+        {"locked for a moment", L"locked", false, true},
+        {"held open for reading for a moment: its replacement waits", L"reading", false, true},
+        {"held open for reading for a moment, a reader at the new file", L"reading", true, true},
+        {"held open, shared with nobody, on", L"alone", false, false},
+        {"held open for reading on, a reader at the new file", L"reading", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        make_game(folder);
+        Tree expected = snapshot(folder);
+        if (c.let_go) expected[L"data\\default.ide"] = plane();
+        auto holder = hold(c.held, ide);
+        const auto reader = c.reader ? std::make_unique<Holder>(L"watch", ide + L".new") : nullptr;
+        start();
+        const Waited waited = press_and_follow(kPlaneButton, [&](std::chrono::milliseconds since) {
+            if (c.let_go && since >= 600ms && (!reader || reader->ready())) holder.reset();
+        });
+        expect_answered(waited);
+        if (c.let_go) {
+            EXPECT_EQ(waited.status, kPlaneText) << "the status line: " << utf8(waited.status);
+            EXPECT_EQ(holder.get(), nullptr) << "the run ended before the file was let go";
+        } else {
+            EXPECT_EQ(waited.status, in_use_text(ide))
+                << "the status line: " << utf8(waited.status);
+            EXPECT_LE(waited.to_final, kToldWithin)
+                << "the file held was told " << waited.to_final.count() << " ms after the click";
+        }
+        // The rest of the run, which searches E:, has nothing to write.
+        trainer_.reset();
+        holder.reset();
+        EXPECT_TRUE(same_tree(snapshot(folder), expected));
+        if (reader) {
+            EXPECT_TRUE(reader->ready()) << "the reader never met the new file";
+            EXPECT_EQ(reader->process().wait(5s), 0u)
+                << "the reader got hold of the new file before it took the definition file's place";
+        }
+    }
+}
+
+// Closing the window while a held file is waited for ends the wait at once: nothing is written
+// after, although the file is let go right after the close, and the new content's file goes.
+TEST_F(Drives, ClosingTheWindowWhileAFileIsWaitedForWritesNothing) {
+    const std::wstring ide = L"E:\\data\\default.ide";
+    make_game(L"E:\\");
+    const Tree before = snapshot(L"E:\\", L"slow");
+    auto holder = hold(L"reading", ide);
+    start();
+    press(kPlaneButton);
+    // Once the new content's file is there, the next answer comes from the wait for the move.
+    ASSERT_TRUE(
+        wait_until([&] { return exists(ide + L".new") && text(kStatus) == kRewritingText; }, 60s))
+        << "the replacement was never seen waiting";
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    holder.reset();
+    EXPECT_EQ(trainer_->wait(20s), 0u) << "the trainer did not end normally";
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before)) << "written after the window closed";
+}
+
 // A file of the player's own under the name the rewrite would use first for its new content
-// (and under the next one) is never written over or removed, whether the rewrite succeeds or
-// fails after its new content was written.
+// (and under the next one) is never written over or removed, whether the rewrite succeeds,
+// waits for a file held for a moment, or fails after its new content was written.
 TEST_F(Drives, PlayersOwnNewFilesAreKept) {
     const std::wstring ide = L"E:\\data\\default.ide";
     make_game(L"E:\\");
@@ -527,8 +705,19 @@ TEST_F(Drives, PlayersOwnNewFilesAreKept) {
     EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
 
     {
+        auto holder = hold(L"reading", ide);
+        start();
+        press_and_follow(kTankButton, [&](std::chrono::milliseconds since) {
+            if (since >= 600ms) holder.reset();
+        });
+        EXPECT_EQ(run_end(L"E:\\gta-vc.exe"), kTankText);
+    }
+    after[L"default.ide"] = tank();
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
+
+    {
         const auto holder = hold(L"reading", ide);
-        EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), in_use_text(ide));
+        EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), in_use_text(ide));
     }
     EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
 }
