@@ -62,16 +62,6 @@ std::wstring unrecognised_text(const std::wstring& path) {
     return L"无法识别 " + path + L"，文件没有修改.";
 }
 
-// A text as the failure messages show it.
-std::string utf8(std::wstring_view text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
 // Paths of any length.
 std::wstring extended(const std::wstring& path) {
     return path.size() >= MAX_PATH - 12 ? L"\\\\?\\" + path : path;
