@@ -207,10 +207,11 @@ TEST(LookedUpCommands, AMissingOneShowsTheRunTimeErrorBoxAndEndsWithMinusOne) {
             return box != nullptr;
         },
         10s));
-    EXPECT_EQ(text_of(box), L"错误");
-    EXPECT_EQ(text_of(GetDlgItem(box, 0xFFFF)),
-              L"运行时出错!"
-              L"\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“NoSuchCommandAnywhere”\r\n");
+    EXPECT_TEXT_EQ(text_of(box), L"错误");
+    EXPECT_TEXT_EQ(
+        text_of(GetDlgItem(box, 0xFFFF)),
+        L"运行时出错!"
+        L"\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“NoSuchCommandAnywhere”\r\n");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(helper.wait(10s), static_cast<DWORD>(-1));
 }

@@ -120,6 +120,8 @@ const char* component_name(int id);
 // and a COLORREF as the 0x00RRGGBB it stands for, in hex.
 std::string utf8(std::wstring_view text);
 std::string hex_colour(COLORREF colour);
+// Two texts compared as UTF-8: a failure shows both as text.
+#define EXPECT_TEXT_EQ(actual, expected) EXPECT_EQ(::e2e::utf8(actual), ::e2e::utf8(expected))
 
 // The header of a 32-bit DIB of top-down rows, 0x00RRGGBB each.
 inline BITMAPINFO top_down_dib(int width, int height) {

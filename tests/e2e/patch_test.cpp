@@ -425,7 +425,7 @@ TEST_F(Drives, OnlyFixedDrivesAreSearched) {
     EXPECT_EQ(GetDriveTypeW(L"Z:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
 
     make_game(L"E:\\");
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
     EXPECT_EQ(text(kLabel3), L"E:\\data\\default.ide");
     EXPECT_TRUE(buttons_enabled());
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
@@ -435,12 +435,12 @@ TEST_F(Drives, OnlyFixedDrivesAreSearched) {
 
 TEST_F(Drives, PlaneThenTankThenPlaneTwice) {
     make_game(L"E:\\");
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
-    EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), kTankText);
+    EXPECT_TEXT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), kTankText);
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), tank()));
     run(kPlaneButton, L"E:\\gta-vc.exe");
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
     EXPECT_FALSE(exists(L"E:\\data\\default.ide.new"));
 }
@@ -448,7 +448,7 @@ TEST_F(Drives, PlaneThenTankThenPlaneTwice) {
 TEST_F(Drives, NameMustMatchExactly) {
     write_file(L"E:\\GTA-VC.EXE", "MZ");
     write_file(L"E:\\data\\default.ide", tank());
-    EXPECT_EQ(run(kPlaneButton, L""), kNotFoundText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L""), kNotFoundText);
     EXPECT_TRUE(buttons_enabled());
     EXPECT_EQ(text(kLabel2), L"");
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), tank()));
@@ -532,9 +532,9 @@ TEST_F(Drives, ModdedFileKeepsAllButTheIds) {
     };
     make_game(L"E:\\", nullptr);
     write_file(L"E:\\data\\default.ide", modded(tank()));
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), modded(plane())));
-    EXPECT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), kTankText);
+    EXPECT_TEXT_EQ(run(kTankButton, L"E:\\gta-vc.exe"), kTankText);
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), modded(tank())));
 }
 
@@ -689,7 +689,7 @@ TEST_F(Drives, PlayersOwnNewFilesAreKept) {
     write_file(ide + L".new1", "and another\r\n");
     const Tree before = snapshot(L"E:\\data\\");
 
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
     Tree after = before;
     after[L"default.ide"] = plane();
     EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
@@ -707,7 +707,7 @@ TEST_F(Drives, PlayersOwnNewFilesAreKept) {
 
     {
         const auto holder = hold(L"reading", ide);
-        EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), in_use_text(ide));
+        EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), in_use_text(ide));
     }
     EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
 }
@@ -779,13 +779,13 @@ TEST_F(Drives, LongPathFailureShowsItsAdviceInsideTheStatusLine) {
 TEST_F(Drives, FailureOnCStaysShownAfterSuccessOnE) {
     make_game(L"C:\\A\\", nullptr);
     make_game(L"E:\\");
-    EXPECT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), missing_text(L"C:\\A\\data\\default.ide"));
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), missing_text(L"C:\\A\\data\\default.ide"));
     EXPECT_FALSE(exists(L"C:\\A\\data"));
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
 }
 
 TEST_F(Drives, NoGameAnywhere) {
-    EXPECT_EQ(run(kTankButton, L""), kNotFoundText);
+    EXPECT_TEXT_EQ(run(kTankButton, L""), kNotFoundText);
     EXPECT_TRUE(buttons_enabled());
     EXPECT_EQ(text(kLabel2), L"");
 }
@@ -808,7 +808,7 @@ const std::wstring Hostile::kDeepIde = [] {
 }();
 
 TEST_F(Hostile, LoopAndDeepTreeEndWithBothRewritten) {
-    EXPECT_EQ(run(kPlaneButton, L"G:\\gta-vc.exe", 120s), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"G:\\gta-vc.exe", 120s), kPlaneText);
     EXPECT_TRUE(trainer_->running());
     EXPECT_TRUE(same_bytes(read_file(kDeepIde), plane()));
     EXPECT_TRUE(same_bytes(read_file(L"G:\\data\\default.ide"), plane()));
@@ -883,7 +883,7 @@ TEST_F(Beside, CopyBesideTheTrainerIsPatchedOtherDrivesWalked) {
         }
         const Tree before = snapshot(c.passed_over);
 
-        EXPECT_EQ(run(kPlaneButton, c.patched + L"gta-vc.exe"), kPlaneText);
+        EXPECT_TEXT_EQ(run(kPlaneButton, c.patched + L"gta-vc.exe"), kPlaneText);
         EXPECT_EQ(text(kLabel1), c.patched + L"gta-vc.exe");
         EXPECT_EQ(text(kLabel3), c.patched + L"data\\default.ide");
         EXPECT_TRUE(same_bytes(read_file(c.patched + L"data\\default.ide"), plane()));
@@ -1016,7 +1016,7 @@ class Stores : public PatchTest {
     // byte, and E: is walked to its game.
     void expect_patched_and_root_kept(const std::wstring& found) {
         const Tree root = game_copy(L"F:\\");
-        EXPECT_EQ(run(kPlaneButton, found + L"gta-vc.exe"), kPlaneText);
+        EXPECT_TEXT_EQ(run(kPlaneButton, found + L"gta-vc.exe"), kPlaneText);
         EXPECT_EQ(text(kLabel1), found + L"gta-vc.exe");
         EXPECT_EQ(text(kLabel3), found + L"data\\default.ide");
         EXPECT_TRUE(same_bytes(read_file(found + L"data\\default.ide"), plane()));
@@ -1222,7 +1222,7 @@ TEST_F(Proton, TheGameBesideThePrefixIsPatchedAndZIsNotWalked) {
     write_file(std::wstring(kLibrary) + L"appmanifest_12110.acf", kManifest);
     const Tree root = game_copy(L"Z:\\");
 
-    EXPECT_EQ(run(kPlaneButton, std::wstring(kGame) + L"gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(run(kPlaneButton, std::wstring(kGame) + L"gta-vc.exe"), kPlaneText);
     EXPECT_EQ(text(kLabel1), std::wstring(kGame) + L"gta-vc.exe");
     EXPECT_TRUE(same_bytes(read_file(std::wstring(kGame) + L"data\\default.ide"), plane()));
     EXPECT_TRUE(same_tree(game_copy(L"Z:\\"), root)) << "Z: was walked";
@@ -1247,7 +1247,7 @@ TEST_F(Proton, BrokenManifestsEndAsAWalkWould) {
         make_game(L"Z:\\");
         if (c.manifest) write_file(manifest, c.manifest);
         const Tree game_before = snapshot(kGame);
-        EXPECT_EQ(run(kPlaneButton, L"Z:\\gta-vc.exe"), kPlaneText);
+        EXPECT_TEXT_EQ(run(kPlaneButton, L"Z:\\gta-vc.exe"), kPlaneText);
         EXPECT_TRUE(same_bytes(read_file(L"Z:\\data\\default.ide"), plane()));
         EXPECT_TRUE(same_tree(snapshot(kGame), game_before));
     }
