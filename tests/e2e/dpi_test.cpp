@@ -76,10 +76,6 @@ std::wstring shot_base() {
     return folder + std::to_wstring(dpi_under_test());
 }
 
-void save_text(const std::wstring& text, const std::wstring& path) {
-    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << utf8(text);
-}
-
 RECT window_on_screen(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
@@ -151,30 +147,8 @@ TEST(DpiScreen, IsTheScaleThisRunPrepared) {
 }
 
 // One trainer for the run: the tests look, and only the last one changes the window.
-class ScaledWindow : public ::testing::Test {
+class ScaledWindow : public OneTrainer {
   protected:
-    static void SetUpTestSuite() {
-        trainer_ = start_trainer().release();
-        main_ = trainer_->window(kTrainerTitle);
-    }
-    static void TearDownTestSuite() {
-        delete trainer_;
-        trainer_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(main_, nullptr); }
-
-    HWND at(int id) const { return component(main_, id); }
-
-    void select_page(int page) {
-        HWND tabs = at(kTabs);
-        click_tab(tabs, page);
-        ASSERT_TRUE(
-            wait_until([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }, 5s));
-        // The pointer away from the window: no tab or button is drawn hot.
-        SetCursorPos(0, 0);
-        std::this_thread::sleep_for(500ms);
-    }
-
     // What the parent shows of a component.
     RECT shown_area(int id) const {
         HWND h = at(id);
@@ -199,13 +173,7 @@ class ScaledWindow : public ::testing::Test {
         EXPECT_LT(ink.bottom, area.bottom - area.top - 1) << what << ": cut at the bottom";
         EXPECT_LT(ink.right, area.right - area.left - 1) << what << ": cut at the right";
     }
-
-    static Process* trainer_;
-    static HWND main_;
 };
-
-Process* ScaledWindow::trainer_ = nullptr;
-HWND ScaledWindow::main_ = nullptr;
 
 TEST_F(ScaledWindow, WindowAndEveryComponentAreTheTemplateTimesTheScale) {
     const RECT window = window_on_screen(main_);

@@ -174,16 +174,6 @@ RECT window_on_screen(HWND h) {
     return r;
 }
 
-// A text as UTF-8, for a reader outside Wine.
-void save_text(const std::wstring& text, const std::wstring& path) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
-                        nullptr, nullptr);
-    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Where the title bar shows the window's name: the bar's rows above the client area, past the
 // icon and short of the three buttons.
 RECT title_on_screen(HWND main) {
@@ -207,30 +197,8 @@ TEST(FontSystem, IsTheKindThisRunPrepared) {
 
 // One trainer per prefix: on the system without Chinese faces, a second start would find the
 // font file that the first one wrote into the font folder.
-class TextsOfTheWindow : public ::testing::Test {
+class TextsOfTheWindow : public OneTrainer {
   protected:
-    static void SetUpTestSuite() {
-        trainer_ = start_trainer().release();
-        main_ = trainer_->window(kTrainerTitle);
-    }
-    static void TearDownTestSuite() {
-        delete trainer_;
-        trainer_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(main_, nullptr); }
-
-    HWND at(int id) const { return component(main_, id); }
-
-    void select_page(int page) {
-        HWND tabs = at(kTabs);
-        click_tab(tabs, page);
-        ASSERT_TRUE(
-            wait_until([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }, 5s));
-        // The pointer away from the window: no tab or button is drawn hot.
-        SetCursorPos(0, 0);
-        std::this_thread::sleep_for(500ms);
-    }
-
     // The trainer's window with the keyboard focus, as Wine's server has it now.
     HWND focus() const {
         GUITHREADINFO info{};
@@ -305,13 +273,7 @@ class TextsOfTheWindow : public ::testing::Test {
         MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&r), 2);
         return Ink::of_screen(r).first_line();
     }
-
-    static Process* trainer_;
-    static HWND main_;
 };
-
-Process* TextsOfTheWindow::trainer_ = nullptr;
-HWND TextsOfTheWindow::main_ = nullptr;
 
 TEST_F(TextsOfTheWindow, EveryPageShowsItsTextsAsCharactersNotBoxes) {
     enum class Where { Label, GroupTitle, Button };
@@ -396,6 +358,14 @@ TEST_F(TextsOfTheWindow, TheTitleIsSavedActiveAndInactive) {
     EXPECT_NE(screen_pixels(title_on_screen(main_)), active) << "the bar still shows it active";
 }
 
+// A caption text colour by its name and value, for a failure's message.
+std::string ink(int colour) {
+    const char* name = colour == COLOR_CAPTIONTEXT           ? "COLOR_CAPTIONTEXT"
+                       : colour == COLOR_INACTIVECAPTIONTEXT ? "COLOR_INACTIVECAPTIONTEXT"
+                                                             : "a system colour";
+    return std::string(name) + " (" + hex_colour(GetSysColor(colour)) + ")";
+}
+
 // How many of a picture's pixels are exactly a system colour.
 std::size_t pixels_of(const std::vector<std::uint32_t>& picture, int colour) {
     const COLORREF c = GetSysColor(colour);
@@ -413,8 +383,10 @@ TEST_F(TextsOfTheWindow, TheTitleIsInTheCaptionTextColourOfItsState) {
     // The name's strokes cover some 290 pixels whole under Wine; a few strokes are not the name.
     constexpr std::size_t kFewest = 30;
     const auto active = title_when_active();
-    EXPECT_GE(pixels_of(active, COLOR_CAPTIONTEXT), kFewest) << "active";
-    EXPECT_EQ(pixels_of(active, COLOR_INACTIVECAPTIONTEXT), 0u) << "active";
+    EXPECT_GE(pixels_of(active, COLOR_CAPTIONTEXT), kFewest)
+        << "the active title's pixels in " << ink(COLOR_CAPTIONTEXT);
+    EXPECT_EQ(pixels_of(active, COLOR_INACTIVECAPTIONTEXT), 0u)
+        << "the active title's pixels in " << ink(COLOR_INACTIVECAPTIONTEXT);
     StandinGame game;
     std::vector<std::uint32_t> inactive;
     EXPECT_TRUE(wait_until(
@@ -424,8 +396,10 @@ TEST_F(TextsOfTheWindow, TheTitleIsInTheCaptionTextColourOfItsState) {
         },
         3s))
         << "the bar still shows it active";
-    EXPECT_GE(pixels_of(inactive, COLOR_INACTIVECAPTIONTEXT), kFewest) << "inactive";
-    EXPECT_EQ(pixels_of(inactive, COLOR_CAPTIONTEXT), 0u) << "inactive";
+    EXPECT_GE(pixels_of(inactive, COLOR_INACTIVECAPTIONTEXT), kFewest)
+        << "the inactive title's pixels in " << ink(COLOR_INACTIVECAPTIONTEXT);
+    EXPECT_EQ(pixels_of(inactive, COLOR_CAPTIONTEXT), 0u)
+        << "the inactive title's pixels in " << ink(COLOR_CAPTIONTEXT);
 }
 
 // What a player does to the window leaves its title as it was drawn first: activated and

@@ -481,4 +481,32 @@ void save_shot(const RECT& r, const std::wstring& path) {
               static_cast<std::streamsize>(pixels.size() * 4));
 }
 
+void OneTrainer::SetUpTestSuite() {
+    trainer_ = start_trainer().release();
+    main_ = trainer_->window(kTrainerTitle);
+}
+
+void OneTrainer::TearDownTestSuite() {
+    delete trainer_;
+    trainer_ = nullptr;
+    main_ = nullptr;
+}
+
+void OneTrainer::SetUp() {
+    ASSERT_NE(main_, nullptr) << "the trainer's window did not show";
+}
+
+void OneTrainer::select_page(int page) {
+    HWND tabs = at(kTabs);
+    click_tab(tabs, page);
+    ASSERT_TRUE(wait_until([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }, 5s))
+        << "the tab of page " << page << " of " << component_name(kTabs) << " was not selected";
+    SetCursorPos(0, 0);
+    std::this_thread::sleep_for(500ms);
+}
+
+void save_text(const std::wstring& text, const std::wstring& path) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << utf8(text);
+}
+
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // Helpers for end-to-end tests: start the real programs, press keys, read the stand-in's log.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 // commctrl.h needs windows.h first.
 #include <commctrl.h>
@@ -177,5 +178,25 @@ class SoundCapture {
     std::wstring dir_;
     bool configured_ = false;
 };
+
+// A suite of tests that share one trainer, started before the first test and closed after the
+// last: its tests look, and only its last one may change the window.
+class OneTrainer : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    HWND at(int id) const { return component(main_, id); }
+    // A click on the page's tab, until the page is selected; then the pointer away from the
+    // window, so that no tab or button is drawn hot.
+    void select_page(int page);
+
+    inline static Process* trainer_ = nullptr;
+    inline static HWND main_ = nullptr;
+};
+
+// Writes a text as UTF-8, for a reader outside Wine.
+void save_text(const std::wstring& text, const std::wstring& path);
 
 }  // namespace e2e

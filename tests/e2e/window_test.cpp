@@ -80,15 +80,6 @@ const ComponentCase kComponents[] = {
     {kHelp, "透明标签1", kGroup1, {16, 16, 352, 240}, true, nullptr},
 };
 
-std::string utf8(std::wstring_view text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
 // The harness's ids are the template's positions, written down by hand: each must name the
 // component the template has there, so that a reordered template fails here instead of sending
 // the tests to another control.
@@ -99,7 +90,9 @@ TEST(Template, EachIdIsTheComponentAtItsPosition) {
     for (const ComponentCase& c : kComponents) {
         ASSERT_GE(c.id, 1);
         ASSERT_LE(c.id, kComponentCount);
-        EXPECT_EQ(utf8(components[c.id - 1].name), c.name) << "id " << c.id;
+        EXPECT_EQ(utf8(components[c.id - 1].name), component_name(c.id))
+            << "the harness's name of id " << c.id;
+        EXPECT_STREQ(c.name, component_name(c.id)) << "this table's name of id " << c.id;
     }
 }
 
