@@ -364,17 +364,19 @@ class PatchTest : public ::testing::Test {
         EXPECT_TRUE(ended) << "no final status line; the last: " << utf8(w.status);
         return w;
     }
-    // The window went on answering while the run waited: nine round trips in ten within 100 ms,
-    // and none held for as long as a wait would hold it. Nine in ten, because on this shared
-    // machine Wine's file calls, which the trainer makes between its answers, now and then take
-    // a tenth of a second or more (a close of 114 ms, a flush of 444 ms were seen).
+    // The window went on answering while the run waited: every round trip but one in ten (and
+    // at least one) within 100 ms, and none held for as long as a wait would hold it (2 s). One
+    // in ten, because on this shared machine Wine's file calls, which the trainer makes between
+    // its answers, now and then take a tenth of a second or more (a close of 114 ms, a flush of
+    // 444 ms were seen; under qemu 343 ms in a wait seen 5 times).
     static void expect_answered(const Waited& w) {
         std::vector<std::chrono::milliseconds> sorted = w.answers;
         std::sort(sorted.begin(), sorted.end());
         ASSERT_FALSE(sorted.empty()) << "the window was never seen waiting for the held file";
         const std::size_t within = std::count_if(
             sorted.begin(), sorted.end(), [](std::chrono::milliseconds t) { return t <= 100ms; });
-        EXPECT_GE(within * 10, sorted.size() * 9)
+        const std::size_t slow_allowed = std::max<std::size_t>(1, sorted.size() / 10);
+        EXPECT_GE(within + slow_allowed, sorted.size())
             << within << " of " << sorted.size()
             << " message round trips were answered within 100 ms while the held file was "
                "waited for; the slowest took "
