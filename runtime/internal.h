@@ -49,8 +49,10 @@ struct HotkeyRelay {
 struct TitleBar {
     // Set while Wine paints the frame, and only then.
     bool painting_frame = false;
-    // The message whose DefWindowProc paints it, for the log.
+    // The message whose DefWindowProc paints it, and the part of the frame it paints (WM_NCPAINT's
+    // region, or 1 for the whole frame).
     UINT painting_message = 0;
+    HRGN painting_region = nullptr;
     // While it paints: the watch on the thread's sent messages, and what it saw of the last
     // WM_GETTEXT sent to one of the thread's windows.
     HHOOK sender_watch = nullptr;

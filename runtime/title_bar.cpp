@@ -4,10 +4,14 @@
 // paints the title bar inside the program, in the caption font (Tahoma) and through the prefix's
 // font links. Where nothing links a Chinese face to Tahoma, as in a plain prefix, the title's
 // Chinese characters come out as boxes. So while Wine paints the frame, the window answers Wine's
-// WM_GETTEXT with no text, and Wine paints the bar, the icon and the buttons with no title on it;
-// then the title is drawn on the bar where Wine would have put it, in the face of the window's
-// texts and the caption's own colours. Tahoma's title is never drawn, so it can't show between
-// the two.
+// WM_GETTEXT with no text, and Wine paints the bar, the icon and the buttons with no title on it.
+// Wine asks just after it has painted the bar and the buttons, for the title it would draw next:
+// the title is drawn then, where Wine would have put it, in the face of the window's texts and
+// the caption's own colours. Tahoma's title is never drawn, so it can't show between the two.
+// Nothing else is drawn between the bar and its title: Wine copies the window's picture to the
+// screen whenever a thread of the process waits for messages, and drawn after the whole frame
+// paint, the title was missing from the bar on screen now and then under qemu (in 5 of 24 runs of
+// the title's pixel tests on a loaded machine; drawn at Wine's question, in none of 18).
 //
 // Only Wine's painter gets the empty answer: a WM_GETTEXT that another thread or program sends
 // gets the title at any moment, a paint's included. Wine's painter asks from the window's own
@@ -50,10 +54,14 @@ LRESULT CALLBACK note_sender(int code, WPARAM sent_by_this_thread, LPARAM lparam
 // moment's empty answer rather than Tahoma's boxes.
 class FramePaint {
   public:
-    FramePaint(TitleBar& bar, UINT msg)
-        : bar_(bar), was_painting_(bar.painting_frame), was_message_(bar.painting_message) {
+    FramePaint(TitleBar& bar, UINT msg, HRGN region)
+        : bar_(bar),
+          was_painting_(bar.painting_frame),
+          was_message_(bar.painting_message),
+          was_region_(bar.painting_region) {
         bar_.painting_frame = true;
         bar_.painting_message = msg;
+        bar_.painting_region = region;
         if (!bar_.sender_watch) {
             bar_.sender_watch =
                 SetWindowsHookExW(WH_CALLWNDPROC, note_sender, nullptr, GetCurrentThreadId());
@@ -66,6 +74,7 @@ class FramePaint {
             bar_.sender_watch = nullptr;
             bar_.question = {};
         }
+        bar_.painting_region = was_region_;
         bar_.painting_message = was_message_;
         bar_.painting_frame = was_painting_;
     }
@@ -76,6 +85,7 @@ class FramePaint {
     TitleBar& bar_;
     bool was_painting_;
     UINT was_message_;
+    HRGN was_region_;
     bool watching_ = false;
 };
 
@@ -160,7 +170,7 @@ WindowDc frame_dc(HWND hwnd, HRGN update) {
     return WindowDc::ex(hwnd, clip, DCX_WINDOW | DCX_INTERSECTRGN);
 }
 
-// The title on the bar Wine has just painted, inside `update` (a region in screen coordinates, or
+// The title on the bar Wine is painting, inside `update` (a region in screen coordinates, or
 // whole_frame()): beyond it the bar still holds the title drawn before, and a second
 // smoothed copy over it would thicken its edges.
 void draw_title(HWND hwnd, HFONT font, HRGN update) {
@@ -209,6 +219,7 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
             const bool another_thread = asked_by_another_thread(bar, hwnd, wparam);
             log_question(bar, another_thread);
             if (another_thread) return false;
+            draw_title(hwnd, font, bar.painting_region);
             if (wparam > 0) reinterpret_cast<wchar_t*>(lparam)[0] = L'\0';
             result = 0;
             return true;
@@ -220,14 +231,9 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
         default: return false;
     }
     if (msg == WM_NCACTIVATE) bar.active = wparam != FALSE;
-    {
-        const FramePaint paint(bar, msg);
-        result = DefWindowProcW(hwnd, msg, wparam, lparam);
-    }
-    // With -1 in lParam, WM_NCACTIVATE only records the state and paints nothing.
-    if (msg == WM_NCACTIVATE && lparam == -1) return true;
-    if (msg == WM_SETTEXT && !result) return true;
-    draw_title(hwnd, font, msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
+    const FramePaint paint(bar, msg,
+                           msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
+    result = DefWindowProcW(hwnd, msg, wparam, lparam);
     return true;
 }
 
