@@ -21,6 +21,8 @@ namespace {
 // The runtime's class of the main window: the window is found by it before it has its title.
 constexpr wchar_t kMainClass[] = L"VcTrainerMain";
 constexpr int kQuestions = 1000;
+// The questions go on until the bar has gone through each change this many times at least.
+constexpr int kRoundsOfChanges = 20;
 // Under qemu (the x86 exe) the trainer's start-up keeps its thread busy for seconds before the
 // window first reads its messages; a question sent then is answered after that.
 constexpr UINT kAnswerMs = sizeof(void*) == 4 ? 60000 : 10000;
@@ -199,7 +201,12 @@ TEST(TheTitle, IsEveryAnswerFromTheWindowsFirstMomentAndWhileItsBarIsPainted) {
             SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &ignored);
         }
     });
-    while (tally.asked() < kQuestions && trainer.running()) {
+    const auto enough = [&] {
+        return tally.asked() >= kQuestions &&
+               changes >= kRoundsOfChanges * static_cast<int>(std::size(kChanges));
+    };
+    const auto until = std::chrono::steady_clock::now() + (sizeof(void*) == 4 ? 180s : 60s);
+    while (!enough() && trainer.running() && std::chrono::steady_clock::now() < until) {
         for (const Way& way : kWays) {
             tally.ask(main, way, "while the bar was painted", last_change.load());
         }
@@ -211,6 +218,8 @@ TEST(TheTitle, IsEveryAnswerFromTheWindowsFirstMomentAndWhileItsBarIsPainted) {
                 tally.asked(), before_shown, tally.asked() - before_shown, changes.load());
     EXPECT_EQ(tally.wrong(), 0) << "wrong answers of " << tally.asked() << ":\n" << tally.report();
     EXPECT_TRUE(trainer.running()) << "the trainer ended";
+    EXPECT_TRUE(enough()) << "the bar went through " << changes.load() << " changes, "
+                          << tally.asked() << " questions";
 }
 
 }  // namespace
