@@ -89,6 +89,20 @@ std::string utf8(std::wstring_view text) {
     return out;
 }
 
+// The harness's ids are the template's positions, written down by hand: each must name the
+// component the template has there, so that a reordered template fails here instead of sending
+// the tests to another control.
+TEST(Template, EachIdIsTheComponentAtItsPosition) {
+    const auto& components = app::kMainWindow.components;
+    ASSERT_EQ(components.size(), static_cast<std::size_t>(kComponentCount));
+    ASSERT_EQ(std::size(kComponents), components.size());
+    for (const ComponentCase& c : kComponents) {
+        ASSERT_GE(c.id, 1);
+        ASSERT_LE(c.id, kComponentCount);
+        EXPECT_EQ(utf8(components[c.id - 1].name), c.name) << "id " << c.id;
+    }
+}
+
 // The window's title asked for once, as a program asks that waits for the answer. Not with
 // SMTO_ABORTIFHUNG, as the harness's text_of asks: Wine's server refuses such a question at once,
 // and the buffer stays empty, while the window's thread has read no message for 5 s; under qemu
@@ -103,20 +117,6 @@ std::string asked_title(HWND hwnd) {
         return "(no answer, error " + std::to_string(GetLastError()) + ")";
     }
     return utf8(std::wstring_view(title, length));
-}
-
-// The harness's ids are the template's positions, written down by hand: each must name the
-// component the template has there, so that a reordered template fails here instead of sending
-// the tests to another control.
-TEST(Template, EachIdIsTheComponentAtItsPosition) {
-    const auto& components = app::kMainWindow.components;
-    ASSERT_EQ(components.size(), static_cast<std::size_t>(kComponentCount));
-    ASSERT_EQ(std::size(kComponents), components.size());
-    for (const ComponentCase& c : kComponents) {
-        ASSERT_GE(c.id, 1);
-        ASSERT_LE(c.id, kComponentCount);
-        EXPECT_EQ(utf8(components[c.id - 1].name), c.name) << "id " << c.id;
-    }
 }
 
 class WindowTest : public ::testing::Test {
