@@ -64,6 +64,21 @@ struct HotkeyRelay {
 struct TitleBar {
     // Set while Wine paints the frame, and only then.
     bool painting_frame = false;
+    // The message whose DefWindowProc paints it, and the part of the frame it paints (WM_NCPAINT's
+    // region, or 1 for the whole frame).
+    UINT painting_message = 0;
+    HRGN painting_region = nullptr;
+    // While it paints: the watch on the thread's sent messages, and what it saw of the last
+    // WM_GETTEXT sent to one of the thread's windows.
+    HHOOK sender_watch = nullptr;
+    struct Question {
+        HWND hwnd = nullptr;
+        WPARAM size = 0;
+        bool from_another_thread = false;
+    } question;
+    // The file VCTRAINER_TITLE_LOG names, once looked up; none without it.
+    UniqueHandle log;
+    bool log_looked_up = false;
     // Whether the bar shows the window as the active one, as the last WM_NCACTIVATE said.
     bool active = false;
 };
@@ -158,7 +173,8 @@ bool running_under_wine();
 HFONT choose_title_font(HFONT text_font, int dpi);
 // The main window's messages that paint its title bar, and its WM_GETTEXT. Where there is a
 // title font, it handles them, puts their result in `result` and returns true; anywhere
-// else it returns false and leaves them to DefWindowProc.
+// else (and for a WM_GETTEXT that another thread sent) it returns false and leaves them to
+// DefWindowProc.
 bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
 // The skin's room around a button's caption, at 96 DPI: its inset on each side, and how far a

@@ -3,13 +3,26 @@
 // Where Wine draws a window's frame itself (no window manager, or one told not to decorate), it
 // paints the title bar inside the program, in the caption font (Tahoma) and through the prefix's
 // font links. Where nothing links a Chinese face to Tahoma, as in a plain prefix, the title's
-// Chinese characters come out as boxes. So while Wine paints the frame, the window answers its
-// WM_GETTEXT with no text, and Wine paints the bar, the icon and the buttons with no title on it;
-// then the title is drawn on the bar where Wine would have put it, in the face of the window's
-// texts and the caption's own colours. Tahoma's title is never drawn, so it can't show between
-// the two. Only the window's own thread, inside those paints, gets the empty answer: other
-// programs read the title from Wine's server, which keeps it unchanged, and so do a second
-// start's search and the desktop's window list.
+// Chinese characters come out as boxes. So while Wine paints the frame, the window answers Wine's
+// WM_GETTEXT with no text, and Wine paints the bar, the icon and the buttons with no title on it.
+// Wine asks just after it has painted the bar and the buttons, for the title it would draw next:
+// the title is drawn then, where Wine would have put it, in the face of the window's texts and
+// the caption's own colours. Tahoma's title is never drawn, so it can't show between the two.
+// Nothing else is drawn between the bar and its title: Wine copies the window's picture to the
+// screen whenever a thread of the process waits for messages, and drawn after the whole frame
+// paint, the title was missing from the bar on screen now and then under qemu (in 5 of 24 runs of
+// the title's pixel tests on a loaded machine; drawn at Wine's question, in none of 18).
+//
+// Only Wine's painter gets the empty answer: a WM_GETTEXT that another thread or program sends
+// gets the title at any moment, a paint's included. Wine's painter asks from the window's own
+// thread, and the one sure sign of that is what a WH_CALLWNDPROC hook is told for each sent
+// message; so the hook is on while Wine paints. InSendMessageEx can't tell them apart under
+// Wine, which keeps its answer per thread rather than per message: its painter's question in a
+// paint made for another thread's message (a SetWindowText from outside, an activation by
+// another program) comes out as ISMEX_SEND or ISMEX_NOTIFY, as that message's would. Answered
+// with the title, that question put Tahoma's title under ours. WM_GETTEXTLENGTH is never asked by
+// the painter and always gets the length. Other programs' GetWindowText reads Wine's server,
+// which keeps the title unchanged.
 #include <windows.h>
 
 #include <utility>
@@ -20,20 +33,108 @@
 namespace rt::detail {
 namespace {
 
-// Raises a flag for the life of the scope, then puts back what it was: a frame paint that starts
-// inside another (Wine's painting may send the window one of the four messages again) must not
-// lower it for the rest of the outer one.
-class RaisedFlag {
+// Tells the watch's owner who sent each WM_GETTEXT that reaches a window of the thread: the hook
+// is told, per message, whether this thread sent it. Noted after the hooks further down the
+// chain have run, so that a message they send can't take this one's place.
+LRESULT CALLBACK note_sender(int code, WPARAM sent_by_this_thread, LPARAM lparam) {
+    const LRESULT next = CallNextHookEx(nullptr, code, sent_by_this_thread, lparam);
+    if (code == HC_ACTION) {
+        const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (sent.message == WM_GETTEXT) {
+            state().title_bar.question = {sent.hwnd, sent.wParam, sent_by_this_thread == 0};
+        }
+    }
+    return next;
+}
+
+// For the life of one frame paint: the flag raised, its message noted, the thread's sent
+// messages watched. A paint that starts inside another (Wine's painting may send the window one
+// of the four messages again) puts back what the outer one had, so it can't end the outer one's
+// early. Where the watch can't be set, every question in the paint is taken for Wine's: a
+// moment's empty answer rather than Tahoma's boxes.
+class FramePaint {
   public:
-    explicit RaisedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~RaisedFlag() { flag_ = was_; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
+    FramePaint(TitleBar& bar, UINT msg, HRGN region)
+        : bar_(bar),
+          was_painting_(bar.painting_frame),
+          was_message_(bar.painting_message),
+          was_region_(bar.painting_region) {
+        bar_.painting_frame = true;
+        bar_.painting_message = msg;
+        bar_.painting_region = region;
+        if (!bar_.sender_watch) {
+            bar_.sender_watch =
+                SetWindowsHookExW(WH_CALLWNDPROC, note_sender, nullptr, GetCurrentThreadId());
+            watching_ = bar_.sender_watch != nullptr;
+        }
+    }
+    ~FramePaint() {
+        if (watching_) {
+            UnhookWindowsHookEx(bar_.sender_watch);
+            bar_.sender_watch = nullptr;
+            bar_.question = {};
+        }
+        bar_.painting_region = was_region_;
+        bar_.painting_message = was_message_;
+        bar_.painting_frame = was_painting_;
+    }
+    FramePaint(const FramePaint&) = delete;
+    FramePaint& operator=(const FramePaint&) = delete;
 
   private:
-    bool& flag_;
-    bool was_;
+    TitleBar& bar_;
+    bool was_painting_;
+    UINT was_message_;
+    HRGN was_region_;
+    bool watching_ = false;
 };
+
+// Whether the WM_GETTEXT the window procedure has now is one that another thread sent, as the
+// watch saw it just before. What it saw is used once.
+bool asked_by_another_thread(TitleBar& bar, HWND hwnd, WPARAM size) {
+    const TitleBar::Question q = std::exchange(bar.question, {});
+    return q.from_another_thread && q.hwnd == hwnd && q.size == size;
+}
+
+const char* message_name(UINT msg) {
+    switch (msg) {
+        case WM_NCPAINT: return "WM_NCPAINT";
+        case WM_NCACTIVATE: return "WM_NCACTIVATE";
+        case WM_SETTEXT: return "WM_SETTEXT";
+        case WM_SETICON: return "WM_SETICON";
+        default: return "?";
+    }
+}
+
+// Where the environment's VCTRAINER_TITLE_LOG names a file, a line there for each WM_GETTEXT
+// asked during a frame paint: when (ms of the performance counter, which every process of the
+// machine shares), in which message's paint, who asked, what InSendMessageEx said, and the
+// answer. For finding a wrong answer again, under another Wine.
+void log_question(TitleBar& bar, bool from_another_thread) {
+    if (!bar.log_looked_up) {
+        bar.log_looked_up = true;
+        wchar_t path[MAX_PATH];
+        const DWORD n = GetEnvironmentVariableW(L"VCTRAINER_TITLE_LOG", path, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) {
+            HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_ALWAYS, 0, nullptr);
+            if (file != INVALID_HANDLE_VALUE) bar.log.reset(file);
+        }
+    }
+    if (!bar.log) return;
+    LARGE_INTEGER now{}, frequency{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    char line[160];
+    const int n = wsprintfA(
+        line, "%lu ms WM_GETTEXT in %s's paint from %s, InSendMessageEx 0x%lx: %s\r\n",
+        static_cast<unsigned long>(now.QuadPart * 1000 / frequency.QuadPart),
+        message_name(bar.painting_message), from_another_thread ? "another thread" : "this thread",
+        static_cast<unsigned long>(InSendMessageEx(nullptr)),
+        from_another_thread ? "the title" : "\"\"");
+    DWORD written = 0;
+    WriteFile(bar.log.get(), line, static_cast<DWORD>(n), &written, nullptr);
+}
 
 // Where Wine puts the title, in window coordinates: inside the dialog frame, on the bar one
 // caption high less its bottom line, past the icon, short of the buttons, two pixels in.
@@ -69,7 +170,7 @@ WindowDc frame_dc(HWND hwnd, HRGN update) {
     return WindowDc::ex(hwnd, clip, DCX_WINDOW | DCX_INTERSECTRGN);
 }
 
-// The title on the bar Wine has just painted, inside `update` (a region in screen coordinates, or
+// The title on the bar Wine is painting, inside `update` (a region in screen coordinates, or
 // whole_frame()): beyond it the bar still holds the title drawn before, and a second
 // smoothed copy over it would thicken its edges.
 void draw_title(HWND hwnd, HFONT font, HRGN update) {
@@ -114,11 +215,16 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
     TitleBar& bar = state().title_bar;
     // Wine paints the frame on these four, and on no other message of the window.
     switch (msg) {
-        case WM_GETTEXT:
+        case WM_GETTEXT: {
             if (!bar.painting_frame) return false;
+            const bool another_thread = asked_by_another_thread(bar, hwnd, wparam);
+            log_question(bar, another_thread);
+            if (another_thread) return false;
+            draw_title(hwnd, font, bar.painting_region);
             if (wparam > 0) reinterpret_cast<wchar_t*>(lparam)[0] = L'\0';
             result = 0;
             return true;
+        }
         case WM_NCPAINT:
         case WM_NCACTIVATE:
         case WM_SETTEXT:
@@ -126,14 +232,9 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
         default: return false;
     }
     if (msg == WM_NCACTIVATE) bar.active = wparam != FALSE;
-    {
-        const RaisedFlag painting(bar.painting_frame);
-        result = DefWindowProcW(hwnd, msg, wparam, lparam);
-    }
-    // With -1 in lParam, WM_NCACTIVATE only records the state and paints nothing.
-    if (msg == WM_NCACTIVATE && lparam == -1) return true;
-    if (msg == WM_SETTEXT && !result) return true;
-    draw_title(hwnd, font, msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
+    const FramePaint paint(bar, msg,
+                           msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
+    result = DefWindowProcW(hwnd, msg, wparam, lparam);
     return true;
 }
 

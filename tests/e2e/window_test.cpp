@@ -96,6 +96,22 @@ TEST(Template, EachIdIsTheComponentAtItsPosition) {
     }
 }
 
+// The window's title asked for once, as a program asks that waits for the answer. Not with
+// SMTO_ABORTIFHUNG, as the harness's text_of asks: Wine's server refuses such a question at once,
+// and the buffer stays empty, while the window's thread has read no message for 5 s; under qemu
+// on a loaded machine (the x86 exe beside an x64 test) the trainer's first start in a prefix
+// went that long without reading any, through the moments its window was found and shown.
+std::string asked_title(HWND hwnd) {
+    wchar_t title[256] = {};
+    DWORD_PTR length = 0;
+    constexpr UINT kTimeoutMs = sizeof(void*) == 4 ? 60000 : 10000;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(title), SMTO_NORMAL,
+                             kTimeoutMs, &length)) {
+        return "(no answer, error " + std::to_string(GetLastError()) + ")";
+    }
+    return utf8(std::wstring_view(title, length));
+}
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -137,10 +153,7 @@ TEST_F(WindowTest, OpensCentredFixedAndTitled) {
     EXPECT_EQ(r.top, 218);
     EXPECT_EQ(r.right - r.left, 373);
     EXPECT_EQ(r.bottom - r.top, 331);
-    // Waited for: a question that reaches the window while it paints its frame is answered with
-    // no text (the title bar's own drawing); under qemu (the x86 exe) the first one often did.
-    EXPECT_TRUE(wait_until([&] { return text_of(main_) == kTrainerTitle; }, 5s))
-        << "title: " << testing::PrintToString(text_of(main_));
+    EXPECT_EQ(asked_title(main_), utf8(kTrainerTitle)) << "the title, asked for once from outside";
     const LONG style = GetWindowLongW(main_, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
