@@ -27,15 +27,6 @@ constexpr int kRoundsOfChanges = 20;
 // window first reads its messages; a question sent then is answered after that.
 constexpr UINT kAnswerMs = sizeof(void*) == 4 ? 60000 : 10000;
 
-std::string utf8_of(std::wstring_view text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
 double now_ms() {
     LARGE_INTEGER now, freq;
     QueryPerformanceCounter(&now);
@@ -117,7 +108,7 @@ class Tally {
         line << " at " << static_cast<long>(at - start_) << " ms, answered in "
              << static_cast<long>(now_ms() - at) << " ms: ";
         if (r.answered) {
-            line << "\"" << utf8_of(r.text) << "\"";
+            line << "\"" << utf8(r.text) << "\"";
         } else {
             line << "no answer, error " << r.error;
         }
