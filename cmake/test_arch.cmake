@@ -58,6 +58,10 @@ function(vctrainer_add_test)
     add_test(NAME ${name} COMMAND ${command} ${extra})
     set_property(GLOBAL APPEND PROPERTY VCTRAINER_ADDED_TESTS ${name})
     set_property(TEST ${name} APPEND PROPERTY LABELS ${VCTRAINER_ARCH})
+    # A test that hangs, or whose processes live on holding its output, fails when its time is up
+    # (CTest then kills what it started and stops reading), rather than holding the run until the
+    # CI's limit. The longest tests set a TIMEOUT of their own.
+    set_property(TEST ${name} PROPERTY TIMEOUT 900)
     if(WIN32 AND VCTRAINER_WINE_TESTS)
         set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK wine_${VCTRAINER_ARCH})
     endif()
