@@ -321,10 +321,18 @@ std::wstring text_of(HWND hwnd) {
     wchar_t buf[2048] = {};
     DWORD_PTR result = 0;
     // Under qemu (the x86 exe) the trainer's first answer after its window shows took more than
-    // 5 s: its start-up was still busy.
+    // 5 s: its start-up was still busy. The question waits for it: with SMTO_ABORTIFHUNG, Wine
+    // refuses at once a thread that has read no message for 5 s.
     constexpr UINT kTimeoutMs = sizeof(void*) == 4 ? 60000 : 5000;
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
-                        kTimeoutMs, &result);
+    if (SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
+                            kTimeoutMs, &result) == 0) {
+        // Unlike any window's text, so that a comparison that fails says there was no answer.
+        const DWORD error = GetLastError();
+        if (hwnd == nullptr || !IsWindow(hwnd)) return L"(no answer: no such window)";
+        if (error == ERROR_TIMEOUT || error == 0)
+            return L"(no answer within " + std::to_wstring(kTimeoutMs) + L" ms)";
+        return L"(no answer: error " + std::to_wstring(error) + L")";
+    }
     return buf;
 }
 

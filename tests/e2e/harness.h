@@ -138,6 +138,8 @@ inline BITMAPINFO top_down_dib(int width, int height) {
 
 // A component of another process's window by its control id.
 HWND component(HWND main, int id);
+// A window's text, asked as another program asks; where the window gives no answer, a text in
+// parentheses that says so, which no window of the trainer has.
 std::wstring text_of(HWND hwnd);
 // Outer rectangle relative to the parent's client area.
 RECT rect_in_parent(HWND hwnd);
