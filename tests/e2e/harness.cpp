@@ -294,16 +294,6 @@ const char* component_name(int id) {
     return id >= 1 && id <= kComponentCount ? kNames[id - 1] : "(no such component)";
 }
 
-std::string utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
-
 std::string hex_colour(COLORREF colour) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%02X%02X%02X", GetRValue(colour), GetGValue(colour),

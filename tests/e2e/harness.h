@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -119,7 +121,7 @@ const char* component_name(int id);
 
 // For the messages of a failed check: a text in UTF-8 (gtest shows a wide string as \x escapes),
 // and a COLORREF as the 0x00RRGGBB it stands for, in hex.
-std::string utf8(std::wstring_view text);
+using support::utf8;
 std::string hex_colour(COLORREF colour);
 // Two texts compared as UTF-8: a failure shows both as text.
 #define EXPECT_TEXT_EQ(actual, expected) EXPECT_EQ(::e2e::utf8(actual), ::e2e::utf8(expected))

@@ -1,6 +1,8 @@
 // Runs a test program's tests inside the runtime: on the GUI thread, in the window's creation
 // event, with the message loop running around them. A test program's template names
-// run_tests_in_window as its creation event, and its main returns run_in_window(...).
+// run_tests_in_window as its creation event, and its main returns run_in_window(...). One that
+// sets something up around the tests names its own event, which puts RUN_ALL_TESTS's result in
+// g_result and posts the quit.
 #pragma once
 
 #include <gtest/gtest.h>

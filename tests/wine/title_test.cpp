@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "in_window.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
+#include "utf8.h"
 
 namespace {
 
@@ -32,7 +34,6 @@ const rt::ComponentTemplate kComponents[] = {
      .text = L"罪恶都市"},
 };
 
-int g_result = 1;
 void run_tests();
 
 const rt::WindowTemplate kWindow = {
@@ -45,14 +46,7 @@ const rt::WindowTemplate kWindow = {
     .components = kComponents,
 };
 
-std::string utf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
+using support::utf8;
 
 std::string quoted(const std::vector<std::wstring>& texts) {
     std::string out;
@@ -185,7 +179,7 @@ void run_tests() {
     g.helper = helper;
     g.runtime_proc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watching_proc)));
-    g_result = RUN_ALL_TESTS();
+    in_window::g_result = RUN_ALL_TESTS();
     SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g.runtime_proc));
     PostThreadMessageW(helper_thread, WM_QUIT, 0, 0);
     thread.join();
@@ -194,9 +188,4 @@ void run_tests() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    rt::initialise(kWindow);
-    rt::run();
-    return g_result;
-}
+int main(int argc, char** argv) { return in_window::run_in_window(argc, argv, kWindow); }
