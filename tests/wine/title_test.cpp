@@ -69,6 +69,9 @@ struct Questions {
     // Armed by a case: the next question that reaches the main window from its own thread is
     // Wine's, and once it is answered the helper asks, while Wine still paints.
     bool interject = false;
+    // Armed by a case: after Wine's next question, a frame paint is made inside Wine's, and once
+    // it is over the window's own thread asks again, as Wine's painter does in the outer paint.
+    bool nest = false;
     std::atomic<bool> helper_asking{false};
     std::vector<std::wstring> wines;
     std::vector<std::wstring> helpers;
@@ -105,6 +108,12 @@ LRESULT CALLBACK watching_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     if (g.interject) {
         g.interject = false;
         SendMessageW(g.helper, kAsk, 0, 0);
+    }
+    if (g.nest) {
+        g.nest = false;
+        SendMessageW(hwnd, WM_NCPAINT, 1, 0);
+        wchar_t again[256] = {};
+        SendMessageW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(again));
     }
     return length;
 }
@@ -152,6 +161,20 @@ TEST(TitleInAFramePaint, WinesQuestionGetsNoTextAndAnotherThreadsGetsTheTitle) {
         EXPECT_EQ(g.helpers, std::vector<std::wstring>{kTitle})
             << "another thread asking in the middle of the paint got " << quoted(g.helpers);
     }
+}
+
+// A frame paint inside another leaves the outer one as it was: the painter's question after it
+// still gets no text.
+TEST(TitleInAFramePaint, APaintInsideAnotherLeavesTheOuterOneAsItWas) {
+    g.wines.clear();
+    g.nest = true;
+    SendMessageW(main_window(), WM_NCACTIVATE, TRUE, 0);
+    g.nest = false;
+    // The outer paint's question, the inner one's, and the outer one's after the inner paint.
+    ASSERT_GE(g.wines.size(), 3u) << "Wine's paints asked " << g.wines.size() << " times";
+    EXPECT_EQ(g.wines, std::vector<std::wstring>(g.wines.size()))
+        << "the painter's questions were answered " << quoted(g.wines)
+        << ": after the inner paint, the outer one's was taken for another thread's";
 }
 
 void run_tests() {
