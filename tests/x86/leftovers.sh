@@ -1,13 +1,18 @@
 #!/bin/bash
 # An x86 test's processes go with it: what its command leaves running holding the test's output
 # would keep CTest reading, and the whole run waiting, until the CI's limit. Through enter, such a
-# process is named and killed 30 s after the command ended, and the test fails; one that ends
-# within those 30 s (as a prefix's wineserver does) is waited for and fails nothing; one whose
-# output goes elsewhere is not waited for; the command's own status is passed on.
+# process is killed 30 s after the command ended and named, in the output and in the session's
+# list of leftovers; one that ends within those 30 s (as a prefix's wineserver does) is waited for
+# and named nowhere; one whose output goes elsewhere is not waited for; the command's own status
+# is passed on either way.
 #   leftovers.sh   (runs on the host, in the suite's 32-bit session)
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 enter=$repo/tools/x86/enter
+# This test's own list of leftovers, in the session's folder (the chroot sees it), not the run's.
+session=${X86_SESSION:?leftovers.sh: no 32-bit session (run it through ./test.sh)}
+export VCTRAINER_LEFTOVERS=$session/leftovers-test.$$
+trap 'rm -f "$VCTRAINER_LEFTOVERS"' EXIT
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
@@ -21,7 +26,7 @@ run() {
 
 cases=(
     # what | command | status | longest (s) | says
-    "a process left running|sleep 600 & echo started; exit 0|1|90|sleep 600"
+    "a process left running|sleep 600 & echo started; exit 0|0|90|sleep 600"
     "one that ends 3 s after|(sleep 3; true) & exit 0|0|60|"
     "one whose output goes elsewhere|sleep 20 >/dev/null 2>&1 </dev/null & exit 0|0|15|"
     "the command's own status|exit 3|3|15|"
@@ -32,11 +37,15 @@ for c in "${cases[@]}"; do
     echo "$what: status $code in $took s"
     [ "$code" = "$want" ] || fail "$what: status $code, not $want; it said: $out"
     [ "$took" -le "$longest" ] || fail "$what: took $took s (at most $longest)"
+    listed=$(cat "$VCTRAINER_LEFTOVERS" 2>/dev/null)
+    rm -f "$VCTRAINER_LEFTOVERS"
     if [ -n "$says" ]; then
-        grep -q "still running 30 s after the test ended" <<<"$out" && grep -q "$says" <<<"$out" ||
-            fail "$what: not named; it said: $out"
-    elif grep -q "still running" <<<"$out"; then
-        fail "$what: named as left running: $out"
+        for where in out listed; do
+            grep -q "still running 30 s after the test (.*) ended" <<<"${!where}" &&
+                grep -q "$says" <<<"${!where}" || fail "$what: not named in the $where: ${!where}"
+        done
+    elif grep -q "still running" <<<"$out$listed"; then
+        fail "$what: named as left running: $out$listed"
     fi
 done
 # Killed, not only named.

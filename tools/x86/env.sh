@@ -183,6 +183,8 @@ x86_stop() {
         X86_SESSION_PIPE=
     fi
     if [ -n "${X86_SESSION:-}" ]; then
+        # What tests left running (tools/x86/in-session.sh), said where the run's log shows it.
+        if [ -s "$X86_SESSION/leftovers" ]; then cat "$X86_SESSION/leftovers" >&2; fi
         rm -rf "$X86_SESSION"
         X86_SESSION=
     fi

@@ -3,9 +3,13 @@
 # given folder:
 #   in-session.sh <folder> command args...
 # CTest reads a test's output until every process that holds it has closed it, so one process of
-# the test left running would hold the whole run. Wine's own (a prefix's wineserver and its
-# services) end within seconds of their last program; whatever still holds the test's output
-# 30 s after the command ended is named, killed, and fails the test.
+# the test left running would hold the whole run (a CI run was held past its limit this way, in
+# the patch test). Wine's own (a prefix's wineserver and its services) end within seconds of
+# their last program; whatever still holds the test's output 30 s after the command ended is
+# killed and named, in the test's output and in the session's list (VCTRAINER_LEFTOVERS), which
+# the run prints at its end (x86_stop). The test keeps its command's status: a program of the
+# trainer's or of the tests' that does not end fails its test by itself, since each test waits
+# for what it starts; what is left here is past what the test checks.
 set -u
 cd "$1" || exit 1
 shift
@@ -39,13 +43,15 @@ while [ -n "$left" ] && [ $waited -lt 30 ]; do
     left=$(/bin/sh -c "$scan" sh "$out" "$err" $$ 2>/dev/null)
 done
 if [ -n "$left" ]; then
-    echo "x86: still running 30 s after the test ended, holding its output (killed):" >&2
+    said="x86: still running 30 s after the test ($*) ended, holding its output (killed):"
     for pid in $left; do
         command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || command="(gone)"
-        printf '  %s: %s\n' "$pid" "$command" >&2
+        said="$said
+  $pid: $command"
     done
     # shellcheck disable=SC2086
     kill -KILL $left 2>/dev/null
-    status=1
+    echo "$said" >&2
+    if [ -n "${VCTRAINER_LEFTOVERS:-}" ]; then echo "$said" >>"$VCTRAINER_LEFTOVERS"; fi
 fi
 exit $status
