@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -33,53 +35,58 @@ bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds tim
     return true;
 }
 
-Process::Process(const std::wstring& exe, const std::wstring& args) {
-    std::wstring cmd = L"\"" + exe + L"\" " + args;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    // On a busy machine Wine now and then loses a new process while it sets itself up, before
-    // any of the program runs, and the start fails with error 1359; a later start goes through.
-    for (int tries = 1;; ++tries) {
-        if (CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           &si, &info_)) {
-            return;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_INTERNAL_ERROR || tries == 3) {
-            ADD_FAILURE() << "cannot start program, error " << error << " (try " << tries << ")";
-            return;
-        }
-        std::fprintf(stderr, "Wine lost the start of %ls (error %lu); starting it again\n",
-                     exe.c_str(), error);
-        std::this_thread::sleep_for(1s);
-    }
-}
-
-Process::~Process() {
-    if (!info_.hProcess) return;
-    if (running()) {
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, 5000);
-    }
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
-}
-
-bool Process::running() const {
-    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-}
-
-DWORD Process::wait(std::chrono::milliseconds timeout) {
-    if (!info_.hProcess) return STILL_ACTIVE;
-    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
-        return STILL_ACTIVE;
-    }
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-}
-
 namespace {
+
+// One CreateProcessW, on a thread of its own. Wine's CreateProcessW returns once the new process
+// has set itself up, and waits for that with no time bound; under qemu on a busy machine a new
+// process now and then dies there (error 1359), and one that stops there instead would hold the
+// test for good. A start given up that returns after all ends the process it made.
+class Start {
+  public:
+    // The process made, or why not: ERROR_TIMEOUT where Wine's start has not returned in time.
+    static bool run(const std::wstring& exe, std::wstring cmd, std::chrono::milliseconds timeout,
+                    PROCESS_INFORMATION& info, DWORD& error) {
+        const auto start = std::make_shared<Start>();
+        std::thread([start, exe, cmd]() mutable {
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION made{};
+            const bool ok = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0,
+                                           nullptr, nullptr, &si, &made) != FALSE;
+            const DWORD error = ok ? 0 : GetLastError();
+            std::lock_guard lock(start->mutex_);
+            if (start->given_up_) {
+                if (ok) {
+                    TerminateProcess(made.hProcess, 1);
+                    CloseHandle(made.hThread);
+                    CloseHandle(made.hProcess);
+                }
+                return;
+            }
+            start->done_ = true;
+            start->ok_ = ok;
+            start->error_ = error;
+            start->made_ = made;
+            start->returned_.notify_all();
+        }).detach();
+        std::unique_lock lock(start->mutex_);
+        if (!start->returned_.wait_for(lock, timeout, [&] { return start->done_; })) {
+            start->given_up_ = true;
+            error = ERROR_TIMEOUT;
+            return false;
+        }
+        info = start->made_;
+        error = start->error_;
+        return start->ok_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    bool done_ = false, given_up_ = false, ok_ = false;
+    DWORD error_ = 0;
+    PROCESS_INFORMATION made_{};
+};
 
 struct Search {
     DWORD pid;
@@ -161,7 +168,61 @@ void mouse(DWORD flags, POINT screen) {
     SendInput(1, &in, sizeof in);
 }
 
+// A message to a window of the program under test, answered within 20 s or failed: a window that
+// stops answering fails the test instead of holding it.
+LRESULT ask(HWND hwnd, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hwnd, msg, wparam, lparam, SMTO_NORMAL, 20000, &result)) {
+        ADD_FAILURE() << "no answer within 20 s to message 0x" << std::hex << msg << " sent to "
+                      << hwnd;
+        return 0;
+    }
+    return static_cast<LRESULT>(result);
+}
+
 }  // namespace
+
+Process::Process(const std::wstring& exe, const std::wstring& args) {
+    const std::wstring cmd = L"\"" + exe + L"\" " + args;
+    // On a busy machine Wine now and then loses a new process while it sets itself up, before
+    // any of the program runs: the start fails with error 1359, or does not return. A later
+    // start goes through. Under qemu a start returns within a second or two.
+    for (int tries = 1;; ++tries) {
+        DWORD error = 0;
+        if (Start::run(exe, cmd, 60s, info_, error)) return;
+        if ((error != ERROR_INTERNAL_ERROR && error != ERROR_TIMEOUT) || tries == 3) {
+            ADD_FAILURE() << "cannot start program, error " << error << " (try " << tries << ")";
+            return;
+        }
+        std::fprintf(stderr, "Wine lost the start of %ls (%s); starting it again\n", exe.c_str(),
+                     error == ERROR_TIMEOUT ? "no return in 60 s" : "error 1359");
+        std::this_thread::sleep_for(1s);
+    }
+}
+
+Process::~Process() {
+    if (!info_.hProcess) return;
+    if (running()) {
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+bool Process::running() const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::wait(std::chrono::milliseconds timeout) {
+    if (!info_.hProcess) return STILL_ACTIVE;
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+        return STILL_ACTIVE;
+    }
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
 
 HWND Process::window(std::wstring_view title, std::chrono::milliseconds timeout) const {
     HWND hwnd = nullptr;
@@ -343,8 +404,7 @@ RECT client_on_screen(HWND hwnd) {
 RECT tab_item_rect(HWND tab, int index) {
     RemoteBuffer buf(tab, sizeof(RECT));
     RECT r{};
-    SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(buf.address()));
+    ask(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.address()));
     buf.read(&r, sizeof r);
     return r;
 }
@@ -357,8 +417,7 @@ std::wstring tab_item_text(HWND tab, int index) {
     item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(buf.address()) + sizeof(TCITEMW));
     item.cchTextMax = kChars;
     buf.write(&item, sizeof item);
-    SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(buf.address()));
+    ask(tab, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buf.address()));
     wchar_t text[kChars] = {};
     buf.read(text, sizeof text, sizeof(TCITEMW));
     text[kChars - 1] = 0;
@@ -366,7 +425,7 @@ std::wstring tab_item_text(HWND tab, int index) {
 }
 
 int tab_count(HWND tab) {
-    return static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    return static_cast<int>(ask(tab, TCM_GETITEMCOUNT));
 }
 
 void click(HWND hwnd, POINT p) {
@@ -497,7 +556,7 @@ void OneTrainer::SetUp() {
 void OneTrainer::select_page(int page) {
     HWND tabs = at(kTabs);
     click_tab(tabs, page);
-    ASSERT_TRUE(wait_until([&] { return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page; }, 5s))
+    ASSERT_TRUE(wait_until([&] { return ask(tabs, TCM_GETCURSEL) == page; }, 5s))
         << "the tab of page " << page << " of " << component_name(kTabs) << " was not selected";
     SetCursorPos(0, 0);
     std::this_thread::sleep_for(500ms);
