@@ -84,6 +84,8 @@ harness_stop() {
         HARNESS_XVFB_PID=
     fi
     if [ -n "${HARNESS_DIR:-}" ]; then
+        # What a test had to say at the end of the whole run (a run of it made again, say).
+        if [ -s "$HARNESS_DIR/leftovers" ]; then cat "$HARNESS_DIR/leftovers" >&2; fi
         rm -rf "$HARNESS_DIR"
         HARNESS_DIR=
     fi
