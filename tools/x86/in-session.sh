@@ -3,9 +3,9 @@
 # given folder:
 #   in-session.sh <folder> command args...
 # CTest reads a test's output until every process that holds it has closed it, so one process of
-# the test left running would hold the whole run (a CI run was held past its limit this way, in
-# the patch test). Wine's own (a prefix's wineserver and its services) end within seconds of
-# their last program; whatever still holds the test's output 30 s after the command ended is
+# the test left running would hold the whole run (a CI run was held past its limit in the patch
+# test, most likely so). Wine's own (a prefix's wineserver and its services) end within seconds
+# of their last program; whatever still holds the test's output 30 s after the command ended is
 # killed and named, in the test's output and in the session's list (VCTRAINER_LEFTOVERS), which
 # the run prints at its end (x86_stop). The test keeps its command's status: a program of the
 # trainer's or of the tests' that does not end fails its test by itself, since each test waits
