@@ -46,7 +46,8 @@ mkdir -p "$library/steamapps"
 # Each run's time is said. A run that its time bound ends is run once more: each of the test's
 # waits has a bound of its own, so a test program that never ends is one that Wine or qemu never
 # returned to (a program's start that never returns, say). That is said, with what was still
-# running then, in the test's output and in the list the whole run prints at its end.
+# running once the run's prefix had been ended, in the test's output and in the list the whole run
+# prints at its end.
 run() { # gtest filter, with-prefix options...
     local filter=$1 try started ended said
     shift
@@ -58,7 +59,7 @@ run() { # gtest filter, with-prefix options...
         echo "patch_drives.sh: $filter took $((SECONDS - started)) s"
         case $ended in 124 | 137) ;; *) return $ended ;; esac
         said="patch_drives.sh: $filter did not end within 600 s (try $try of 2)"
-        echo "$said; still running:"
+        echo "$said; running after its prefix was ended:"
         ps -eo pid,ppid,stat,etimes,wchan:20,args
         echo "$said" >>"${VCTRAINER_LEFTOVERS:-$HARNESS_DIR/leftovers}"
     done
