@@ -45,22 +45,27 @@ mkdir -p "$library/steamapps"
 
 # Each run's time is said. A run that its time bound ends is run once more: each of the test's
 # waits has a bound of its own, so a test program that never ends is one that Wine or qemu never
-# returned to (a program's start that never returns, say). That is said, with what was still
-# running once the run's prefix had been ended, in the test's output and in the list the whole run
-# prints at its end.
+# returned to (a program's start that never returns, say). The processes running 10 s before the
+# bound are listed in the test's output, and the run's second try in the list the whole run prints
+# at its end.
 run() { # gtest filter, with-prefix options...
     local filter=$1 try started ended said
     shift
     for try in 1 2; do
         started=$SECONDS
         ended=0
-        "$repo/tools/wine/with-prefix" "$@" "${common[@]}" -- \
-            timeout -k 5 600 wine 'W:\e2e_patch.exe' --gtest_filter="$filter" || ended=$?
+        "$repo/tools/wine/with-prefix" "$@" "${common[@]}" -- bash -c '
+            timeout -k 5 600 wine "W:\e2e_patch.exe" --gtest_filter="$1" &
+            run=$!
+            if ! timeout 590 tail --pid=$run -f /dev/null; then
+                echo "patch_drives.sh: $1 still running after 590 s; the processes:"
+                ps -eo pid,ppid,stat,etimes,wchan:20,args
+            fi
+            wait $run' sh "$filter" || ended=$?
         echo "patch_drives.sh: $filter took $((SECONDS - started)) s"
         case $ended in 124 | 137) ;; *) return $ended ;; esac
         said="patch_drives.sh: $filter did not end within 600 s (try $try of 2)"
-        echo "$said; running after its prefix was ended:"
-        ps -eo pid,ppid,stat,etimes,wchan:20,args
+        echo "$said"
         echo "$said" >>"${VCTRAINER_LEFTOVERS:-$HARNESS_DIR/leftovers}"
     done
     return 1
