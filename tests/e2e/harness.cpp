@@ -38,9 +38,9 @@ bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds tim
 namespace {
 
 // One CreateProcessW, on a thread of its own. Wine's CreateProcessW returns once the new process
-// has set itself up, and waits for that with no time bound; under qemu on a busy machine a new
-// process now and then dies there (error 1359), and one that stops there instead would hold the
-// test for good. A start given up that returns after all ends the process it made.
+// has set itself up, and waits for that with no time bound; on a busy machine a new process now
+// and then dies there (error 1359), and one that stopped there instead would hold the test for
+// good. A start given up that returns after all ends the process it made.
 class Start {
   public:
     // The process made, or why not: ERROR_TIMEOUT where Wine's start has not returned in time.
@@ -185,8 +185,9 @@ LRESULT ask(HWND hwnd, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
 Process::Process(const std::wstring& exe, const std::wstring& args) {
     const std::wstring cmd = L"\"" + exe + L"\" " + args;
     // On a busy machine Wine now and then loses a new process while it sets itself up, before
-    // any of the program runs: the start fails with error 1359, or does not return. A later
-    // start goes through. Under qemu a start returns within a second or two.
+    // any of the program runs: the start fails with error 1359 (or, as it may, never returns).
+    // A later start goes through. Under qemu, beside two busy programs, 1,300 starts each
+    // returned within 0.9 s.
     for (int tries = 1;; ++tries) {
         DWORD error = 0;
         if (Start::run(exe, cmd, 60s, info_, error)) return;
