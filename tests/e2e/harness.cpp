@@ -186,7 +186,7 @@ Process::Process(const std::wstring& exe, const std::wstring& args) {
     const std::wstring cmd = L"\"" + exe + L"\" " + args;
     // On a busy machine Wine now and then loses a new process while it sets itself up, before
     // any of the program runs: the start fails with error 1359 (or, as it may, never returns).
-    // A later start goes through. Under qemu, beside two busy programs, 1,300 starts each
+    // A later start goes through. Under qemu, beside two busy programs, 1,000 starts each
     // returned within 0.9 s.
     for (int tries = 1;; ++tries) {
         DWORD error = 0;
