@@ -49,22 +49,22 @@ mkdir -p "$library/steamapps"
 # bound are listed in the test's output, and the run's second try in the list the whole run prints
 # at its end.
 run() { # gtest filter, with-prefix options...
-    local filter=$1 try started ended said
+    local filter=$1 bound=600 try started ended said
     shift
     for try in 1 2; do
         started=$SECONDS
         ended=0
         "$repo/tools/wine/with-prefix" "$@" "${common[@]}" -- bash -c '
-            timeout -k 5 600 wine "W:\e2e_patch.exe" --gtest_filter="$1" &
+            timeout -k 5 "$2" wine "W:\e2e_patch.exe" --gtest_filter="$1" &
             run=$!
-            if ! timeout 590 tail --pid=$run -f /dev/null; then
-                echo "patch_drives.sh: $1 still running after 590 s; the processes:"
+            if ! timeout $(($2 - 10)) tail --pid=$run -f /dev/null; then
+                echo "patch_drives.sh: $1 still running after $(($2 - 10)) s; the processes:"
                 ps -eo pid,ppid,stat,etimes,wchan:20,args
             fi
-            wait $run' sh "$filter" || ended=$?
+            wait $run' sh "$filter" "$bound" || ended=$?
         echo "patch_drives.sh: $filter took $((SECONDS - started)) s"
         case $ended in 124 | 137) ;; *) return $ended ;; esac
-        said="patch_drives.sh: $filter did not end within 600 s (try $try of 2)"
+        said="patch_drives.sh: $filter did not end within $bound s (try $try of 2)"
         echo "$said"
         echo "$said" >>"${VCTRAINER_LEFTOVERS:-$HARNESS_DIR/leftovers}"
     done
