@@ -225,8 +225,13 @@ void stop_sounds();
 // A full drive path in the "\\?\" form that passes the MAX_PATH limit; others unchanged.
 std::wstring extended_path(std::wstring_view path);
 
-// The picture box's side of its picture: its paint, and stopping its animation thread.
+// The picture box's side of its picture: its paint, stopping its animation thread, and telling
+// the animations that a box may have come on screen or gone from it (shown or hidden, or its
+// window minimised or restored), so that one off screen is parked.
 void paint_picture(HWND box, HDC dc);
 void stop_picture(HWND box);
+void pictures_screen_changed();
+// How many frames the box's animation has put on show so far (a frame shown again counts again).
+unsigned picture_frames_shown(HWND box);
 
 }  // namespace rt::detail

@@ -1,4 +1,5 @@
-// The picture box's picture: a worker thread times the GIF's frames, the box paints them.
+// The picture box's picture: a worker thread times the GIF's frames while the box is on screen,
+// and the box paints them.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,74 +23,32 @@ namespace {
 using detail::Animation;
 using detail::bitmap_info;
 
-// The player tests the clock after each wait of this length.
-constexpr DWORD kTickMs = 10;
-
-// Stretches a frame over the box's client area; the mode follows the display's depth.
-void stretch_frame(HDC dc, int mode, SIZE to, const Animation& anim, std::size_t index) {
+// Stretches a frame over the box's client area; the mode follows the display's depth. Each paint
+// stretches anew rather than keeping every frame stretched to the box: 42 frames at the box's
+// size held 16 MB at 96 DPI and 63 MB at 192 DPI, for a film nobody watches most of the time.
+void stretch_frame(HDC dc, SIZE to, const Animation& anim, std::size_t index) {
     const BITMAPINFO bi = bitmap_info(anim.width, anim.height);
-    SetStretchBltMode(dc, mode);
+    SetStretchBltMode(dc, GetDeviceCaps(dc, BITSPIXEL) > 16 ? HALFTONE : COLORONCOLOR);
     SetBrushOrgEx(dc, 0, 0, nullptr);
     StretchDIBits(dc, 0, 0, to.cx, to.cy, 0, 0, anim.width, anim.height,
                   anim.frames[index].pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
-int stretch_mode(HDC display) {
-    return GetDeviceCaps(display, BITSPIXEL) > 16 ? HALFTONE : COLORONCOLOR;
+// Whether the box can be seen: shown on its page, in a window that is not minimised.
+bool on_screen(HWND box) {
+    return IsWindowVisible(box) && !IsIconic(GetAncestor(box, GA_ROOT));
 }
 
-// Frames already stretched to the box's size. Halftone stretching is the dearest step of
-// playing, so each frame is stretched once and then only copied on every later round.
-class StretchedFrames {
-  public:
-    void clear() {
-        frames_.clear();
-        size_ = {};
-    }
-
-    void draw(HDC dc, SIZE size, const Animation& anim, std::size_t index) {
-        if (size.cx != size_.cx || size.cy != size_.cy || frames_.size() != anim.frames.size()) {
-            frames_.assign(anim.frames.size(), {});
-            size_ = size;
-        }
-        auto& pixels = frames_[index];
-        if (pixels.empty() && !stretch(dc, anim, index, pixels)) {
-            stretch_frame(dc, stretch_mode(dc), size, anim, index);
-            return;
-        }
-        const BITMAPINFO bi = bitmap_info(size.cx, size.cy);
-        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(size.cx), static_cast<DWORD>(size.cy), 0, 0,
-                          0, static_cast<UINT>(size.cy), pixels.data(), &bi, DIB_RGB_COLORS);
-    }
-
-  private:
-    bool stretch(HDC display, const Animation& anim, std::size_t index,
-                 std::vector<std::uint32_t>& out) {
-        const detail::MemoryDc mem(CreateCompatibleDC(display));
-        if (!mem) return false;
-        const BITMAPINFO bi = bitmap_info(size_.cx, size_.cy);
-        void* bits = nullptr;
-        const detail::GdiObject<HBITMAP> dib(
-            CreateDIBSection(mem.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (!dib || !bits) return false;
-        const detail::Selection selected(mem.get(), dib.get());
-        stretch_frame(mem.get(), stretch_mode(display), size_, anim, index);
-        GdiFlush();
-        const auto* p = static_cast<const std::uint32_t*>(bits);
-        out.assign(p, p + static_cast<std::size_t>(size_.cx) * size_.cy);
-        return true;
-    }
-
-    SIZE size_{};
-    std::vector<std::vector<std::uint32_t>> frames_;
-};
-
 // One picture box's picture. The worker thread decodes it and then only advances the frame and
-// invalidates the box; the box paints the current frame on the GUI thread, which alone owns the
-// stretched frames.
+// invalidates the box, waking once per frame; the box paints the current frame on the GUI
+// thread. While the box is off screen (another page, a minimised window) the worker is parked on
+// its events and nothing of it runs.
 class Player {
   public:
-    explicit Player(HWND box) : box_(box), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    explicit Player(HWND box)
+        : box_(box),
+          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
     ~Player() { stop(); }
@@ -99,16 +58,16 @@ class Player {
         // The same picture again restarts it without decoding it again.
         if (!std::equal(bytes.begin(), bytes.end(), bytes_.begin(), bytes_.end())) {
             bytes_.assign(bytes.begin(), bytes.end());
-            stretched_.clear();
             std::lock_guard lock(mutex_);
             animation_.reset();
         }
         current_ = -1;
         InvalidateRect(box_, nullptr, TRUE);
-        // Without the stop event the worker could never be stopped: then the box stays empty.
-        if (!stop_ || !detail::is_gif(bytes_)) return;
-        // The player starts now and waits until the box is shown (the page is usually being
-        // switched to), so it does not depend on the box's next WM_PAINT arriving.
+        // Without its events the worker could never be stopped or woken: then the box stays empty.
+        if (!stop_ || !wake_ || !detail::is_gif(bytes_)) return;
+        // Usually the box's page is being switched to and is not shown yet: the worker decodes
+        // meanwhile and starts playing when the box comes on screen.
+        showing_ = on_screen(box_);
         try {
             worker_ = std::thread([this] { play(); });
         } catch (const std::system_error&) {
@@ -116,14 +75,23 @@ class Player {
         }
     }
 
+    // The box may have come on screen or gone from it.
+    void screen_changed() {
+        const bool now = on_screen(box_);
+        if (now == showing_.exchange(now)) return;
+        SetEvent(wake_.get());
+    }
+
     // False when there is no frame to show yet.
     bool paint(HDC dc, SIZE size) {
         const int current = current_;
         const auto anim = animation();
         if (!anim || current < 0) return false;
-        stretched_.draw(dc, size, *anim, static_cast<std::size_t>(current));
+        stretch_frame(dc, size, *anim, static_cast<std::size_t>(current));
         return true;
     }
+
+    unsigned frames_shown() const { return frames_shown_; }
 
     void stop() {
         if (!worker_.joinable()) return;
@@ -138,9 +106,10 @@ class Player {
         return animation_;
     }
 
-    // True once stopped, after a wait of one tick.
-    bool stopped_after_tick() const {
-        return WaitForSingleObject(stop_.get(), kTickMs) == WAIT_OBJECT_0;
+    // Waits up to ms for a stop or a change on screen; false once stopped.
+    bool wait(DWORD ms) const {
+        const HANDLE events[] = {stop_.get(), wake_.get()};
+        return WaitForMultipleObjects(2, events, FALSE, ms) != WAIT_OBJECT_0;
     }
 
     void play() {
@@ -151,31 +120,39 @@ class Player {
             animation_ = anim;
         }
         if (!anim) return;
-        // The first frame is the first thing the user sees of it.
-        while (!IsWindowVisible(box_)) {
-            if (stopped_after_tick()) return;
-        }
         // The loop count of the file is not honoured: the animation runs until it is stopped.
-        while (true) {
-            for (std::size_t i = 0; i < anim->frames.size(); ++i) {
-                const DWORD began = GetTickCount();
-                current_ = static_cast<int>(i);
-                // A hidden box (another page) costs no drawing; its frames still advance.
-                if (IsWindowVisible(box_)) InvalidateRect(box_, nullptr, FALSE);
-                do {
-                    if (stopped_after_tick()) return;
-                } while (GetTickCount() - began < anim->frames[i].delay_ms);
+        for (std::size_t i = 0;;) {
+            // Parked until the box is on screen again; the first frame is the first thing the
+            // user sees of it, and a frame cut short by leaving is shown whole on return.
+            while (!showing_) {
+                if (!wait(INFINITE)) return;
             }
+            current_ = static_cast<int>(i);
+            ++frames_shown_;
+            InvalidateRect(box_, nullptr, FALSE);
+            const DWORD began = GetTickCount();
+            const DWORD delay = anim->frames[i].delay_ms;
+            bool whole = true;
+            for (DWORD spent; (spent = GetTickCount() - began) < delay;) {
+                if (!showing_) {
+                    whole = false;
+                    break;
+                }
+                if (!wait(delay - spent)) return;
+            }
+            if (whole) i = (i + 1) % anim->frames.size();
         }
     }
 
     HWND box_;
     const detail::UniqueHandle stop_;
-    std::vector<std::byte> bytes_;  // read by the worker; changed only while no worker runs
+    const detail::UniqueHandle wake_;  // set by the GUI thread when showing_ changes
+    std::vector<std::byte> bytes_;     // read by the worker; changed only while no worker runs
     std::mutex mutex_;
     std::shared_ptr<const Animation> animation_;  // set by the worker once decoded
     std::atomic<int> current_{-1};                // the frame on show, -1 before the first
-    StretchedFrames stretched_;                   // GUI thread only
+    std::atomic<bool> showing_{false};            // the box is on screen
+    std::atomic<unsigned> frames_shown_{0};       // frames put on show since the box was made
     std::thread worker_;
 };
 
@@ -205,6 +182,15 @@ void paint_picture(HWND box, HDC dc) {
     const auto found = players().find(box);
     if (found != players().end() && found->second->paint(dc, {r.right, r.bottom})) return;
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void pictures_screen_changed() {
+    for (auto& [box, player] : players()) player->screen_changed();
+}
+
+unsigned picture_frames_shown(HWND box) {
+    const auto found = players().find(box);
+    return found == players().end() ? 0 : found->second->frames_shown();
 }
 
 void stop_picture(HWND box) {

@@ -149,6 +149,13 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
                     return 1;
                 }
                 break;
+            case WM_WINDOWPOSCHANGED:
+                if (c->entry->kind == Kind::PictureBox &&
+                    (reinterpret_cast<const WINDOWPOS*>(lparam)->flags &
+                     (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) {
+                    detail::pictures_screen_changed();
+                }
+                break;
             case WM_SETFONT: SetPropW(hwnd, L"VcFont", reinterpret_cast<HANDLE>(wparam)); return 0;
             case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(hwnd, L"VcFont"));
             case WM_TIMER: {
@@ -185,6 +192,10 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_COMMAND:
         case WM_NOTIFY:
             if (handle_child_notification(msg, wparam, lparam)) return 0;
+            break;
+        case WM_SIZE:
+            // Minimised or restored: an animation on show stops or goes on.
+            detail::pictures_screen_changed();
             break;
         case WM_DPICHANGED:
             detail::lay_out_again(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));

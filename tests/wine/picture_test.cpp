@@ -1,0 +1,205 @@
+// The picture box's animation under Wine, in process: it plays only while the box is on screen.
+// On another page of its tab control, or with its window minimised, it is parked: no frame is
+// put on show and the box gets no paint; back on screen it goes on. The tests run once the
+// window is shown, on the GUI thread, with the message loop pumped around each wait.
+#include <gtest/gtest.h>
+#include <windows.h>
+// commctrl.h needs windows.h first.
+#include <commctrl.h>
+
+#include <cstddef>
+#include <span>
+
+#include "in_window.h"
+#include "runtime/internal.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+void on_page_changed();
+void run_tests_when_shown();
+
+const rt::ComponentTemplate kComponents[] = {
+    {.kind = rt::Kind::TabControl,
+     .name = L"tabs",
+     .parent = nullptr,
+     .page = -1,
+     .left = 0,
+     .top = 0,
+     .width = 360,
+     .height = 300,
+     .visible = true,
+     .text = L"first\nsecond",
+     .events = {.page_changed = on_page_changed}},
+    {.kind = rt::Kind::PictureBox,
+     .name = L"box",
+     .parent = L"tabs",
+     .page = 1,
+     .left = 16,
+     .top = 24,
+     .width = 320,
+     .height = 248,
+     .visible = true},
+};
+
+const rt::WindowTemplate kWindow = {
+    .title = L"picture test",
+    .width = 380,
+    .height = 340,
+    .icon = nullptr,
+    .created = run_tests_when_shown,
+    .shown = nullptr,
+    .components = kComponents,
+};
+
+std::span<const std::byte> preview_gif() {
+    HRSRC found = FindResourceW(nullptr, L"PREVIEW_GIF", MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return {};
+    return {static_cast<const std::byte*>(bytes), SizeofResource(nullptr, found)};
+}
+
+HWND handle_of(rt::Component c) {
+    return reinterpret_cast<HWND>(rt::get_window_handle(c));
+}
+
+// As the trainer's page handler: each selection of the second page loads the animation anew.
+void on_page_changed() {
+    if (rt::current_page(rt::Component::named(L"tabs")) == 1) {
+        rt::set_picture(rt::Component::named(L"box"), preview_gif());
+    }
+}
+
+// The tests need the window on screen, which it is not yet in its creation event.
+void CALLBACK run_tests_timer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    in_window::run_tests_in_window();
+}
+void run_tests_when_shown() {
+    SetTimer(nullptr, 0, 0, run_tests_timer);
+}
+
+// Dispatches messages, as the message loop would, until done() or the time is up; done()'s last
+// answer.
+template <class Done>
+bool pump_until(Done done, DWORD ms) {
+    const DWORD began = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - began >= ms) return done();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void pump_for(DWORD ms) {
+    pump_until([] { return false; }, ms);
+}
+
+// Paints the box receives, counted by a subclass in front of the runtime's own procedure.
+int g_paints = 0;
+LRESULT CALLBACK count_paints(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR) {
+    if (msg == WM_PAINT) ++g_paints;
+    return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+class PictureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        main_ = handle_of(rt::Component::main_window());
+        tabs_ = handle_of(rt::Component::named(L"tabs"));
+        box_ = handle_of(rt::Component::named(L"box"));
+        ASSERT_TRUE(main_ && tabs_ && box_);
+        ASSERT_FALSE(preview_gif().empty()) << "the test's GIF resource";
+        ASSERT_TRUE(SetWindowSubclass(box_, count_paints, 1, 0));
+        // Under qemu (the x86 exe) decoding the 42 frames takes seconds.
+        wait_ms_ = sizeof(void*) == 4 ? 60000 : 10000;
+    }
+    void TearDown() override {
+        RemoveWindowSubclass(box_, count_paints, 1);
+        if (IsIconic(main_)) ShowWindow(main_, SW_RESTORE);
+        select_page(0);
+    }
+
+    // As a click on the page's tab: the selection, then the control's notice to its parent.
+    void select_page(int page) {
+        SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        NMHDR hdr{tabs_, static_cast<UINT_PTR>(GetDlgCtrlID(tabs_)), static_cast<UINT>(TCN_SELCHANGE)};
+        SendMessageW(GetParent(tabs_), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    }
+
+    unsigned frames() const { return rt::detail::picture_frames_shown(box_); }
+
+    // Frames go on and the box is painted with them.
+    void expect_playing(const char* when) {
+        const unsigned frames_before = frames();
+        const int paints_before = g_paints;
+        EXPECT_TRUE(pump_until([&] { return frames() >= frames_before + 3; }, wait_ms_))
+            << when << ": the animation did not go on (" << frames() - frames_before
+            << " frames)";
+        EXPECT_TRUE(pump_until([&] { return g_paints > paints_before; }, wait_ms_))
+            << when << ": the box was not painted";
+    }
+
+    // Nothing moves for the time of 12 frames: no frame put on show, no paint. What the change of
+    // screen itself brings (the frame under way, a last paint) is let settle first.
+    void expect_parked(const char* when) {
+        pump_for(200);
+        const unsigned frames_before = frames();
+        const int paints_before = g_paints;
+        pump_for(600);
+        EXPECT_EQ(frames() - frames_before, 0u) << when << ": frames went on off screen";
+        EXPECT_EQ(g_paints - paints_before, 0) << when << ": the box was painted off screen";
+    }
+
+    HWND main_ = nullptr, tabs_ = nullptr, box_ = nullptr;
+    DWORD wait_ms_ = 10000;
+};
+
+TEST_F(PictureTest, PlaysOnlyWhileTheBoxIsOnScreen) {
+    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(main_) != 0; }, wait_ms_));
+    select_page(1);
+    ASSERT_TRUE(IsWindowVisible(box_));
+    expect_playing("shown on its page");
+
+    select_page(0);
+    ASSERT_FALSE(IsWindowVisible(box_));
+    expect_parked("on another page");
+
+    select_page(1);
+    expect_playing("back on its page");
+
+    ShowWindow(main_, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(main_));
+    expect_parked("minimised");
+
+    ShowWindow(main_, SW_RESTORE);
+    ASSERT_FALSE(IsIconic(main_));
+    expect_playing("restored");
+}
+
+// Back on screen it shows the frame it was parked at, whole, and goes on from there: not the
+// frames that the time off screen would have brought.
+TEST_F(PictureTest, BackOnScreenItGoesOnFromTheFrameItWasParkedAt) {
+    select_page(1);
+    ASSERT_TRUE(pump_until([&] { return frames() >= 5; }, wait_ms_));
+    ShowWindow(main_, SW_MINIMIZE);
+    pump_for(200);
+    const unsigned parked = frames();
+    pump_for(1000);
+    ShowWindow(main_, SW_RESTORE);
+    ASSERT_TRUE(pump_until([&] { return frames() > parked; }, wait_ms_));
+    EXPECT_EQ(frames(), parked + 1) << "more than the parked frame came back at once";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return in_window::run_in_window(argc, argv, kWindow);
+}

@@ -1,0 +1,67 @@
+#!/bin/bash
+# What the trainer costs a game it runs beside: its wake-ups per second, CPU and memory in each
+# state a player leaves it in, at 96 and 192 DPI, beside two floors in the same run: the least tab
+# window, idle, and the least program that plays the same 42 frames stretched to the preview box's
+# size, woken once per frame (cost.cpp and least_tabs.cpp). It prints figures, not verdicts.
+#   tools/bench/cost.sh [seconds per state, default 8] [build dir, default build/windows]
+# Wake-ups are the voluntary context switches of all the threads of the program's Linux process
+# (the Wine process whose environment has the prefix), CPU its user + system time as a share of
+# one core, memory its resident set (VmRSS) at the end of the state. Best on a quiet machine.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+if [ "${1:-}" = --measure ]; then
+    # Inside a prefix copy at one DPI: runs the driver and measures each of its states.
+    seconds=$2
+    pid_of() {
+        for p in $(pgrep -f "$1" || true); do
+            if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+                echo "$p"
+                return
+            fi
+        done
+    }
+    wakes() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+    ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+    rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+    hz=$(getconf CLK_TCK)
+    printf '%-62s %10s %8s %8s\n' state wake-ups/s CPU% RSS-MB
+    timeout -k 5 900 wine 'W:\cost_bench.exe' "$seconds" 2> >(grep -v '^ALSA lib' >&2) |
+        while read -r word exe state; do
+            word=${word%$'\r'} exe=${exe%$'\r'} state=${state%$'\r'}
+            case $word in
+            phase)
+                name="$state"
+                pid=$(pid_of "$exe")
+                if [ -z "$pid" ]; then
+                    echo "no Linux process of $exe in $WINEPREFIX"
+                    continue
+                fi
+                w0=$(wakes "$pid") c0=$(ticks "$pid") t0=$(date +%s.%N) ;;
+            end)
+                [ -n "${pid:-}" ] || continue
+                w1=$(wakes "$pid") c1=$(ticks "$pid") t1=$(date +%s.%N) rss=$(rss_mb "$pid")
+                awk -v n="$name" -v w="$((w1 - w0))" -v c="$((c1 - c0))" -v hz="$hz" \
+                    -v t0="$t0" -v t1="$t1" -v rss="$rss" 'BEGIN {
+                        s = t1 - t0
+                        printf "%-62s %10.1f %8.2f %8s\n", n, w / s, 100 * c / hz / s, rss
+                    }'
+                pid= ;;
+            *) echo "$word $exe $state" ;;
+            esac
+        done
+    exit 0
+fi
+
+. tools/bench/common.sh
+seconds=${1:-8}
+bench_start "${2:-}" vctrainer cost_bench least_tabs
+build=$(realpath "${2:-build/windows}")
+cp assets/preview.gif "$build/preview.gif"
+# The voice plays on the tests' recording device where there is one (faster than real time).
+conf=$build/voice-capture/alsa.conf
+if [ -f "$conf" ]; then export ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$conf; fi
+for dpi in 96 192; do
+    echo "== $dpi DPI, $seconds s a state, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+    tools/wine/with-prefix --dpi "$dpi" --drive "w:=$build" -- "$0" --measure "$seconds"
+done
