@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 
 #include "runtime/handles.h"
 #include "runtime/internal.h"
@@ -72,6 +73,32 @@ unsigned metadata_uint(IWICMetadataQueryReader* reader, const wchar_t* name, uns
     }
     ole32()->clear_variant(&v);
     return out;
+}
+
+// A composed screen as a frame: a byte per pixel and a palette where 256 colours are enough.
+Frame compact(const std::vector<std::uint32_t>& screen, int width, int height, DWORD delay) {
+    Frame f;
+    f.delay_ms = delay;
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+    std::unordered_map<std::uint32_t, std::uint8_t> index;
+    f.indices.assign(stride * height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = screen[static_cast<std::size_t>(y) * width + x];
+            auto [at, added] = index.try_emplace(colour, static_cast<std::uint8_t>(index.size()));
+            if (added) {
+                if (f.palette.size() == 256) {
+                    f.indices.clear();
+                    f.palette.clear();
+                    f.pixels = screen;
+                    return f;
+                }
+                f.palette.push_back(colour);
+            }
+            f.indices[y * stride + x] = at->second;
+        }
+    }
+    return f;
 }
 
 // decode_gif, once the thread has joined COM.
@@ -144,7 +171,7 @@ std::shared_ptr<const Animation> decode_with(std::span<const std::byte> bytes) {
                 if (p >> 24) canvas[static_cast<std::size_t>(y) * anim->width + x] = p & 0xFFFFFF;
             }
         }
-        anim->frames.push_back({canvas, delay});
+        anim->frames.push_back(compact(canvas, anim->width, anim->height, delay));
         if (disposal == 2) {
             for (int y = y0; y < y1; ++y) {
                 std::fill_n(canvas.begin() + y * anim->width + x0, std::max(x1 - x0, 0),

@@ -11,9 +11,14 @@
 
 namespace rt::detail {
 
+// The whole logical screen after a frame, top-down. A screen of at most 256 colours (every frame
+// of a GIF without transparency over earlier frames) is kept as a byte per pixel, in rows of a
+// multiple of 4 bytes, and its palette: a quarter of the memory of the colours themselves.
 struct Frame {
-    std::vector<std::uint32_t> pixels;  // the whole logical screen after this frame, BGRX
-    DWORD delay_ms;
+    std::vector<std::uint8_t> indices;  // empty when the colours are kept instead
+    std::vector<std::uint32_t> palette;  // BGRX, as RGBQUAD lays them out
+    std::vector<std::uint32_t> pixels;   // BGRX, where the screen has more than 256 colours
+    DWORD delay_ms = 0;
 };
 
 struct Animation {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,11 +28,24 @@ using detail::bitmap_info;
 // stretches anew rather than keeping every frame stretched to the box: 42 frames at the box's
 // size held 16 MB at 96 DPI and 63 MB at 192 DPI, for a film nobody watches most of the time.
 void stretch_frame(HDC dc, SIZE to, const Animation& anim, std::size_t index) {
-    const BITMAPINFO bi = bitmap_info(anim.width, anim.height);
+    const detail::Frame& frame = anim.frames[index];
+    // A BITMAPINFO with room for a palette of 256 colours.
+    struct {
+        BITMAPINFO info;
+        RGBQUAD more_colours[255];
+    } bi{};
+    bi.info = bitmap_info(anim.width, anim.height);
+    const void* bits = frame.pixels.data();
+    if (!frame.indices.empty()) {
+        bi.info.bmiHeader.biBitCount = 8;
+        bi.info.bmiHeader.biClrUsed = static_cast<DWORD>(frame.palette.size());
+        std::memcpy(bi.info.bmiColors, frame.palette.data(), frame.palette.size() * 4);
+        bits = frame.indices.data();
+    }
     SetStretchBltMode(dc, GetDeviceCaps(dc, BITSPIXEL) > 16 ? HALFTONE : COLORONCOLOR);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchDIBits(dc, 0, 0, to.cx, to.cy, 0, 0, anim.width, anim.height,
-                  anim.frames[index].pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, to.cx, to.cy, 0, 0, anim.width, anim.height, bits, &bi.info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 // Whether the box can be seen: shown on its page, in a window that is not minimised.
@@ -55,8 +69,11 @@ class Player {
 
     void load(std::span<const std::byte> bytes) {
         stop();
-        // The same picture again restarts it without decoding it again.
-        if (!std::equal(bytes.begin(), bytes.end(), bytes_.begin(), bytes_.end())) {
+        // The same picture again restarts it without decoding it again. The bytes are kept only
+        // until the worker has decoded them; the picture is known again by its fingerprint.
+        const std::uint64_t print = fingerprint(bytes);
+        if (print != fingerprint_ || !animation()) {
+            fingerprint_ = print;
             bytes_.assign(bytes.begin(), bytes.end());
             std::lock_guard lock(mutex_);
             animation_.reset();
@@ -64,7 +81,7 @@ class Player {
         current_ = -1;
         InvalidateRect(box_, nullptr, TRUE);
         // Without its events the worker could never be stopped or woken: then the box stays empty.
-        if (!stop_ || !wake_ || !detail::is_gif(bytes_)) return;
+        if (!stop_ || !wake_ || !detail::is_gif(bytes)) return;
         // Usually the box's page is being switched to and is not shown yet: the worker decodes
         // meanwhile and starts playing when the box comes on screen.
         showing_ = on_screen(box_);
@@ -116,6 +133,7 @@ class Player {
         auto anim = animation();
         if (!anim) {
             anim = detail::decode_gif(bytes_);
+            std::vector<std::byte>().swap(bytes_);
             std::lock_guard lock(mutex_);
             animation_ = anim;
         }
@@ -144,10 +162,18 @@ class Player {
         }
     }
 
+    // FNV-1a over the bytes and their length.
+    static std::uint64_t fingerprint(std::span<const std::byte> bytes) {
+        std::uint64_t h = 0xCBF29CE484222325u ^ bytes.size();
+        for (const std::byte b : bytes) h = (h ^ static_cast<std::uint8_t>(b)) * 0x100000001B3u;
+        return h;
+    }
+
     HWND box_;
     const detail::UniqueHandle stop_;
     const detail::UniqueHandle wake_;  // set by the GUI thread when showing_ changes
-    std::vector<std::byte> bytes_;     // read by the worker; changed only while no worker runs
+    std::uint64_t fingerprint_ = 0;    // of the picture loaded last
+    std::vector<std::byte> bytes_;     // until decoded; changed by load only while no worker runs
     std::mutex mutex_;
     std::shared_ptr<const Animation> animation_;  // set by the worker once decoded
     std::atomic<int> current_{-1};                // the frame on show, -1 before the first

@@ -36,6 +36,7 @@ void phase(const char* exe, const char* state) {
     Sleep(static_cast<DWORD>(g_seconds * 1000));
     std::printf("end\n");
     std::fflush(stdout);
+    Sleep(1000);  // while cost.sh reads the state's last figures, before the next change
 }
 
 int thread_count(DWORD pid) {
@@ -92,24 +93,29 @@ void select_page(HWND tab, DWORD pid, int page) {
     SendInput(3, in, sizeof in[0]);
     for (int i = 0; i < 500 && SendMessageW(tab, TCM_GETCURSEL, 0, 0) != page; ++i) Sleep(10);
     if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) != page) fail("a page was not selected");
+    // The player goes back to the game. A pointer that SendInput left over a Wine window keeps
+    // that window's thread waking about 100 times a second until it moves (measured: the trainer's
+    // and the least tab window's alike), where an X pointer resting there costs nothing.
+    SetCursorPos(0, 0);
 }
 
-// Shift+Z, then until its playback thread has gone (faster than real time on the test harness's
-// recording device; without a device it ends at once).
+// Shift+Z, then until its playback has ended (faster than real time on the test harness's
+// recording device): the thread count has fallen from its peak and stayed put for 3 s, as Wine's
+// sound system keeps threads of its own once started.
 void spoken_help(DWORD pid) {
-    const int before = thread_count(pid);
     shift('Z');
     const ULONGLONG deadline = GetTickCount64() + 120000;
-    int last = -1;
+    int last = -1, peak = 0;
     ULONGLONG steady_since = GetTickCount64();
     while (GetTickCount64() < deadline) {
         Sleep(100);
         const int n = thread_count(pid);
+        peak = n > peak ? n : peak;
         if (n != last) {
             last = n;
             steady_since = GetTickCount64();
         }
-        if (n <= before + 1 && GetTickCount64() - steady_since >= 3000) return;
+        if (n < peak && GetTickCount64() - steady_since >= 3000) return;
     }
     std::printf("remark: the spoken help had not ended after 120 s\n");
 }
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
     shift('X');
     phase("vctrainer.exe", "auto mode Shift+X on, page 0");
     shift('X');
+    phase("vctrainer.exe", "auto mode off again, page 0 (before the preview)");
 
     select_page(tab, pid, 1);
     phase("vctrainer.exe", "preview page, playing");

@@ -21,11 +21,24 @@ if [ "${1:-}" = --measure ]; then
             fi
         done
     }
-    wakes() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+    # "tid count" for each thread: a thread that ends within a state takes its count with it, so
+    # the wake-ups of a state are summed over the threads, each from its own start.
+    wakes() {
+        for t in /proc/"$1"/task/*; do
+            # A thread may end between the listing and the reading.
+            awk -v t="${t##*/}" '/^voluntary_ctxt_switches/ { print t, $2 }' "$t/status" \
+                2>/dev/null || true
+        done
+    }
+    woke() { # before-file after-file: wake-ups in between
+        awk 'NR == FNR { before[$1] = $2; next } { n += $2 - before[$1] } END { print n + 0 }' "$1" "$2"
+    }
+    threads() { ls /proc/"$1"/task | wc -l; }
     ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
     rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
     hz=$(getconf CLK_TCK)
-    printf '%-62s %10s %8s %8s\n' state wake-ups/s CPU% RSS-MB
+    printf '%-58s %10s %7s %7s %7s\n' state wake-ups/s CPU% RSS-MB threads
+    before=$(mktemp) after=$(mktemp)
     timeout -k 5 900 wine 'W:\cost_bench.exe' "$seconds" 2> >(grep -v '^ALSA lib' >&2) |
         while read -r word exe state; do
             word=${word%$'\r'} exe=${exe%$'\r'} state=${state%$'\r'}
@@ -37,15 +50,24 @@ if [ "${1:-}" = --measure ]; then
                     echo "no Linux process of $exe in $WINEPREFIX"
                     continue
                 fi
-                w0=$(wakes "$pid") c0=$(ticks "$pid") t0=$(date +%s.%N) ;;
+                wakes "$pid" >"$before"
+                c0=$(ticks "$pid") t0=$(date +%s.%N) ;;
             end)
                 [ -n "${pid:-}" ] || continue
-                w1=$(wakes "$pid") c1=$(ticks "$pid") t1=$(date +%s.%N) rss=$(rss_mb "$pid")
-                awk -v n="$name" -v w="$((w1 - w0))" -v c="$((c1 - c0))" -v hz="$hz" \
-                    -v t0="$t0" -v t1="$t1" -v rss="$rss" 'BEGIN {
+                wakes "$pid" >"$after"
+                c1=$(ticks "$pid") t1=$(date +%s.%N) rss=$(rss_mb "$pid") n=$(threads "$pid")
+                awk -v n="$name" -v w="$(woke "$before" "$after")" -v c="$((c1 - c0))" \
+                    -v hz="$hz" -v t0="$t0" -v t1="$t1" -v rss="$rss" -v threads="$n" 'BEGIN {
                         s = t1 - t0
-                        printf "%-62s %10.1f %8.2f %8s\n", n, w / s, 100 * c / hz / s, rss
+                        printf "%-58s %10.1f %7.2f %7s %7s\n", n, w / s, 100 * c / hz / s, rss, threads
                     }'
+                # COST_THREADS=1: each thread's own share, to tell which one wakes.
+                if [ -n "${COST_THREADS:-}" ]; then
+                    awk -v s="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
+                        'NR == FNR { before[$1] = $2; next }
+                         { printf "    thread %s: %.1f wake-ups/s\n", $1, ($2 - before[$1]) / s }' \
+                        "$before" "$after"
+                fi
                 pid= ;;
             *) echo "$word $exe $state" ;;
             esac
