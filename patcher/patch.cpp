@@ -185,7 +185,8 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
             g_next.reset();
         }
     } done;
-    for (std::optional<Version> next = v; next && !rt::quitting(); next = std::exchange(g_next, {})) {
+    for (std::optional<Version> next = v; next && !rt::quitting();
+         next = std::exchange(g_next, {})) {
         run_once(*next, drives);
     }
 }

@@ -54,8 +54,8 @@ constexpr int kTemporaryNames = 100;
 // sharing violation; a protected file, as access denied.
 enum class DeleteAccess { Granted, HeldByAnother, Denied };
 DeleteAccess delete_access(const std::wstring& path) {
-    const FileHandle probe =
-        open_file(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    const FileHandle probe = open_file(
+        path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (probe) return DeleteAccess::Granted;
     return GetLastError() == ERROR_SHARING_VIOLATION ? DeleteAccess::HeldByAnother
                                                      : DeleteAccess::Denied;

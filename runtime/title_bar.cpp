@@ -185,8 +185,7 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
         default: return false;
     }
     if (msg == WM_NCACTIVATE) bar.active = wparam != FALSE;
-    const FramePaint paint(bar,
-                           msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
+    const FramePaint paint(bar, msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
     result = DefWindowProcW(hwnd, msg, wparam, lparam);
     return true;
 }
