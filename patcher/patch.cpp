@@ -1,7 +1,9 @@
 // The tank/plane patch: find the game on every fixed drive and rewrite its model definitions.
 #include "patcher/patch.h"
 
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "patcher/drive_search.h"
 #include "patcher/runtime_seams.h"
@@ -18,6 +20,9 @@ constexpr wchar_t kRewriting[] = L"正在修改游戏文件....";
 constexpr wchar_t kPlaneDone[] = L"坦克已经变成飞机啦!~~";
 constexpr wchar_t kTankDone[] = L"飞机已经变回坦克啦!~~.";
 constexpr wchar_t kNotFound[] = L"没有找到游戏目录!~~";
+// A click during a run: the change it asks for is made by a run of its own after this one.
+constexpr wchar_t kPlaneNext[] = L"搜索完成后将变为飞机....";
+constexpr wchar_t kTankNext[] = L"搜索完成后将变回坦克....";
 
 // What the player reads when the definition file was not changed: the file, what is wrong and
 // what to do about it. The path's place in the text lets the status line shorten it to fit.
@@ -33,6 +38,10 @@ Failure failure_text(rt::FileStatus status, const std::wstring& path) {
         case rt::FileStatus::Missing: return about(L"找不到 ", path, L"，文件没有修改.");
         case rt::FileStatus::InUse:
             return about(L"无法写入 ", path, L"：文件正被其他程序使用，请先关闭游戏.");
+        // Running as administrator does not let a program replace a read-only file; the player
+        // (or a tool of theirs) set the mark, and it is theirs to lift.
+        case rt::FileStatus::ReadOnly:
+            return about(L"无法写入 ", path, L"：文件是只读的，请在属性中取消“只读”.");
         case rt::FileStatus::Denied: return about(L"无法写入 ", path, L"，请以管理员身份运行!");
         default: return about(L"无法写入 ", path, L"，文件没有修改.");
     }
@@ -88,8 +97,16 @@ bool announce_rewrite() {
     return rt::process_events();
 }
 
+// A click that came while a run was under way, to be served once it ends; the last one wins.
+std::optional<Version> g_next;
+
+const wchar_t* next_text(Version v) {
+    return v == Version::Plane ? kPlaneNext : kTankNext;
+}
+
 // Rewrites the file that the definition label names and shows how it went. latest is the run's
-// latest failure: no later success may hide it.
+// latest failure: no later success may hide it. While a click waits for its own run, the status
+// line goes on saying that its change will follow: that run tells how it went.
 void write_definition(Version v, Failure& latest) {
     const std::wstring path = rt::caption(definition_label());
     std::string current;
@@ -106,7 +123,9 @@ void write_definition(Version v, Failure& latest) {
     if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
     if (!rt::process_events()) return;
     if (!outcome.text.empty()) latest = outcome;
-    if (latest.text.empty()) {
+    if (g_next) {
+        rt::set_caption(status(), next_text(*g_next));
+    } else if (latest.text.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
         rt::set_caption(status(), latest.text, latest.path);
@@ -114,18 +133,8 @@ void write_definition(Version v, Failure& latest) {
     enable_buttons();
 }
 
-}  // namespace
-
-void patch_run(Version v, std::vector<std::wstring>& drives) {
-    // The walk processes events, so a button that a rewrite has enabled again can be clicked
-    // while later drives are searched; a second run inside this one is not started. One flag for
-    // the whole process: its one window has one patch run at a time.
-    static bool running = false;
-    if (running) return;
-    running = true;
-    struct Done {
-        ~Done() { running = false; }
-    } done;
+// One run over every fixed drive.
+void run_once(Version v, std::vector<std::wstring>& drives) {
     Failure latest;
 
     rt::set_disabled(plane_button(), true);
@@ -152,6 +161,33 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     if (!found) {
         rt::set_caption(status(), kNotFound);
         enable_buttons();
+    }
+}
+
+}  // namespace
+
+void patch_run(Version v, std::vector<std::wstring>& drives) {
+    // The walk processes events, so a button that a rewrite has enabled again can be clicked
+    // while later drives are searched. That click is not lost, and no second run starts inside
+    // this one, under its drive list and labels: it is remembered, and served by a run of its
+    // own once this one ends. One flag for the whole process: its one window has one patch run
+    // at a time.
+    static bool running = false;
+    if (running) {
+        g_next = v;
+        rt::set_caption(status(), next_text(v));
+        return;
+    }
+    running = true;
+    struct Done {
+        ~Done() {
+            running = false;
+            g_next.reset();
+        }
+    } done;
+    for (std::optional<Version> next = v; next && !rt::quitting();
+         next = std::exchange(g_next, {})) {
+        run_once(*next, drives);
     }
 }
 

@@ -16,9 +16,10 @@ inline constexpr wchar_t kProgressLabel[] = L"标签1";    // the entry the sear
 inline constexpr wchar_t kFoundLabel[] = L"标签2";       // the game found on the latest drive
 inline constexpr wchar_t kDefinitionLabel[] = L"标签3";  // the definition file being rewritten
 
-// One run over every fixed drive; a click while a run is searching is ignored. drives is the
-// program's drive list: the run fills it with the fixed drives and searches them in turn, each
-// entry ending in "\" once searched.
+// One run over every fixed drive. A click while a run is searching is remembered (the last such
+// click wins) and served by a run of its own right after; the status line says meanwhile that
+// its change will follow. drives is the program's drive list: the run fills it with the fixed
+// drives and searches them in turn, each entry ending in "\" once searched.
 void patch_run(Version v, std::vector<std::wstring>& drives);
 
 }  // namespace patcher

@@ -36,20 +36,38 @@ bool write_all(HANDLE file, std::span<const std::byte> bytes) {
     return true;
 }
 
+// Sets or lifts the mark that has Windows delete the file when its last handle closes; the
+// handle needs delete access. False where the file system can't mark it.
+bool delete_on_close(HANDLE file, bool on) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = on ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
 // Temporary names tried beside a file before giving up: "<name>.new", "<name>.new1", ...
 constexpr int kTemporaryNames = 100;
 
-// Another program has the file open: it can't be opened without sharing.
-bool held_by_another(const std::wstring& path) {
-    const FileHandle probe = open_file(path, GENERIC_READ, 0, OPEN_EXISTING);
-    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+// Who keeps the file from being deleted or replaced, asked as the move asks: an open for delete
+// that shares everything, so that it shuts no other program out (the game or a scanner opening the
+// file in that moment). Another program holding the file without sharing delete refuses it as a
+// sharing violation; a protected file, as access denied.
+enum class DeleteAccess { Granted, HeldByAnother, Denied };
+DeleteAccess delete_access(const std::wstring& path) {
+    const FileHandle probe = open_file(
+        path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (probe) return DeleteAccess::Granted;
+    return GetLastError() == ERROR_SHARING_VIOLATION ? DeleteAccess::HeldByAnother
+                                                     : DeleteAccess::Denied;
 }
 
 // What a Windows error means to the user. Access to a folder in a file's place is denied, but
 // running as administrator would not help there. Windows refuses to replace a file that another
-// program holds open and says only "access denied"; an open without sharing tells that apart
-// from a protected file.
-FileStatus status_of(DWORD error, const std::wstring& path) {
+// program holds open, even one that shares delete, or that holds a lock on it, and says only
+// "access denied"; so does a protected file. After a refused replace (replacing), a file that may
+// be deleted is one that another program holds; anywhere else access denied with delete granted
+// is protection of another kind.
+FileStatus status_of(DWORD error, const std::wstring& path, bool replacing = false) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND: return FileStatus::Missing;
@@ -60,7 +78,13 @@ FileStatus status_of(DWORD error, const std::wstring& path) {
             const bool folder =
                 attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
             if (folder) return FileStatus::Failed;
-            return held_by_another(path) ? FileStatus::InUse : FileStatus::Denied;
+            switch (delete_access(path)) {
+                case DeleteAccess::HeldByAnother: return FileStatus::InUse;
+                case DeleteAccess::Granted:
+                    return replacing ? FileStatus::InUse : FileStatus::Denied;
+                case DeleteAccess::Denied: return FileStatus::Denied;
+            }
+            return FileStatus::Denied;
         }
         default: return FileStatus::Failed;
     }
@@ -173,8 +197,8 @@ FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes
     if (attributes == INVALID_FILE_ATTRIBUTES) return status_of(GetLastError(), target);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileStatus::Failed;
     // Moving over a read-only file must fail as it does on Windows, also where the file system
-    // would allow it: the user has protected that file.
-    if (attributes & FILE_ATTRIBUTE_READONLY) return FileStatus::Denied;
+    // would allow it: the user has protected that file, and the mark is theirs to lift.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return FileStatus::ReadOnly;
 
     // Beside the file, so that the move is a rename within one volume; under a name that no
     // file has, so that no file of the user's is ever written over or deleted. Shared only with a
@@ -186,25 +210,36 @@ FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes
     for (int n = 0; !file; ++n) {
         if (n == kTemporaryNames) return FileStatus::Failed;
         beside = target + L".new" + (n == 0 ? std::wstring() : std::to_wstring(n));
-        file = open_file(beside, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW);
+        file = open_file(beside, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW);
         const DWORD error = GetLastError();
         if (!file && !name_taken(error, beside)) return status_of(error, beside);
     }
+    // Marked for deletion from its creation: Windows itself removes it when the handle closes,
+    // also when the process is ended before the move (Task Manager, a log-off, a crash). Where a
+    // file system can't mark it, it is removed as before, by name, unless the process is ended.
+    bool marked = delete_on_close(file.get(), true);
     // On disk before it takes the old file's place, so a crash can't leave a short file.
     FileStatus result = write_all(file.get(), bytes) && FlushFileBuffers(file.get())
                             ? FileStatus::Done
                             : FileStatus::Failed;
     if (result == FileStatus::Done) {
         result = patiently([&] {
+            // The mark is lifted for the move alone. It must be off before the move: Wine moves
+            // a marked file all the same, and the mark goes with it, so the definition file
+            // itself would be deleted when the handle closes.
+            if (marked && !delete_on_close(file.get(), false)) return FileStatus::Failed;
             if (MoveFileExW(beside.c_str(), target.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
                 return FileStatus::Done;
             }
-            return status_of(GetLastError(), target);
+            const DWORD error = GetLastError();
+            if (marked) marked = delete_on_close(file.get(), true);
+            return status_of(error, target, true);
         });
     }
-    // Removed while still held: it goes when the handle closes, before anyone else can open it.
-    if (result != FileStatus::Done) DeleteFileW(beside.c_str());
+    // Unmarked, it is removed while still held: it goes when the handle closes, before anyone
+    // else can open it.
+    if (result != FileStatus::Done && !marked) DeleteFileW(beside.c_str());
     return result;
 }
 

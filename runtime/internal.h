@@ -64,9 +64,7 @@ struct HotkeyRelay {
 struct TitleBar {
     // Set while Wine paints the frame, and only then.
     bool painting_frame = false;
-    // The message whose DefWindowProc paints it, and the part of the frame it paints (WM_NCPAINT's
-    // region, or 1 for the whole frame).
-    UINT painting_message = 0;
+    // The part of the frame it paints (WM_NCPAINT's region, or 1 for the whole frame).
     HRGN painting_region = nullptr;
     // While it paints: the watch on the thread's sent messages, and what it saw of the last
     // WM_GETTEXT sent to one of the thread's windows.
@@ -76,9 +74,6 @@ struct TitleBar {
         WPARAM size = 0;
         bool from_another_thread = false;
     } question;
-    // The file VCTRAINER_TITLE_LOG names, once looked up; none without it.
-    UniqueHandle log;
-    bool log_looked_up = false;
     // Whether the bar shows the window as the active one, as the last WM_NCACTIVATE said.
     bool active = false;
 };

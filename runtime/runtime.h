@@ -91,9 +91,9 @@ bool file_holds(std::wstring_view path, std::span<const std::byte> bytes);
 std::span<const std::byte> resource_bytes(const wchar_t* name);
 
 // What became of a file command. Missing: neither the file nor its folder exists; InUse: another
-// program holds it open or locked; Denied: access is denied or the file is read-only; Failed:
-// anything else (a folder in its place, a disk error).
-enum class FileStatus { Done, Missing, InUse, Denied, Failed };
+// program holds it open or locked; ReadOnly: the file to replace is marked read-only; Denied:
+// access is denied; Failed: anything else (a folder in its place, a disk error).
+enum class FileStatus { Done, Missing, InUse, ReadOnly, Denied, Failed };
 // Both wait out a file that another program holds for a moment: each step that the hold refuses
 // is tried again for about 2 s, while the GUI thread's events are processed (as process_events
 // does), and InUse only when the hold lasts longer. The wait ends at once, with InUse, when the
@@ -103,7 +103,10 @@ FileStatus read_file(std::wstring_view path, std::string& bytes, std::size_t lim
 // Replaces an existing file's content without a moment in which it is missing or partly written:
 // the bytes go to a file of a new name beside it, which is then moved over it. Anything but Done
 // leaves the old file whole and every other file as it was: only a file that this call created
-// is ever deleted, and none is left. Missing when there is no file to replace: none is made.
+// is ever deleted, and none is left, even when the process is ended meanwhile (that file is
+// marked for Windows to delete when the process lets it go; where a file system can't mark it,
+// only an ended process leaves it). Missing when there is no file to replace: none is made; a
+// read-only file is left so (ReadOnly).
 FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes);
 
 // The fixed disks, "A:" to "Z:" in letter order.

@@ -47,20 +47,16 @@ LRESULT CALLBACK note_sender(int code, WPARAM sent_by_this_thread, LPARAM lparam
     return next;
 }
 
-// For the life of one frame paint: the flag raised, its message noted, the thread's sent
+// For the life of one frame paint: the flag raised, the region noted, the thread's sent
 // messages watched. A paint that starts inside another (Wine's painting may send the window one
 // of the four messages again) puts back what the outer one had, so it can't end the outer one's
 // early. Where the watch can't be set, every question in the paint is taken for Wine's: a
 // moment's empty answer rather than Tahoma's boxes.
 class FramePaint {
   public:
-    FramePaint(TitleBar& bar, UINT msg, HRGN region)
-        : bar_(bar),
-          was_painting_(bar.painting_frame),
-          was_message_(bar.painting_message),
-          was_region_(bar.painting_region) {
+    FramePaint(TitleBar& bar, HRGN region)
+        : bar_(bar), was_painting_(bar.painting_frame), was_region_(bar.painting_region) {
         bar_.painting_frame = true;
-        bar_.painting_message = msg;
         bar_.painting_region = region;
         if (!bar_.sender_watch) {
             bar_.sender_watch =
@@ -75,7 +71,6 @@ class FramePaint {
             bar_.question = {};
         }
         bar_.painting_region = was_region_;
-        bar_.painting_message = was_message_;
         bar_.painting_frame = was_painting_;
     }
     FramePaint(const FramePaint&) = delete;
@@ -84,7 +79,6 @@ class FramePaint {
   private:
     TitleBar& bar_;
     bool was_painting_;
-    UINT was_message_;
     HRGN was_region_;
     bool watching_ = false;
 };
@@ -94,46 +88,6 @@ class FramePaint {
 bool asked_by_another_thread(TitleBar& bar, HWND hwnd, WPARAM size) {
     const TitleBar::Question q = std::exchange(bar.question, {});
     return q.from_another_thread && q.hwnd == hwnd && q.size == size;
-}
-
-const char* message_name(UINT msg) {
-    switch (msg) {
-        case WM_NCPAINT: return "WM_NCPAINT";
-        case WM_NCACTIVATE: return "WM_NCACTIVATE";
-        case WM_SETTEXT: return "WM_SETTEXT";
-        case WM_SETICON: return "WM_SETICON";
-        default: return "?";
-    }
-}
-
-// Where the environment's VCTRAINER_TITLE_LOG names a file, a line there for each WM_GETTEXT
-// asked during a frame paint: when (ms of the performance counter, which every process of the
-// machine shares), in which message's paint, who asked, what InSendMessageEx said, and the
-// answer. For finding a wrong answer again, under another Wine.
-void log_question(TitleBar& bar, bool from_another_thread) {
-    if (!bar.log_looked_up) {
-        bar.log_looked_up = true;
-        wchar_t path[MAX_PATH];
-        const DWORD n = GetEnvironmentVariableW(L"VCTRAINER_TITLE_LOG", path, MAX_PATH);
-        if (n > 0 && n < MAX_PATH) {
-            HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_ALWAYS, 0, nullptr);
-            if (file != INVALID_HANDLE_VALUE) bar.log.reset(file);
-        }
-    }
-    if (!bar.log) return;
-    LARGE_INTEGER now{}, frequency{};
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    char line[160];
-    const int n = wsprintfA(
-        line, "%lu ms WM_GETTEXT in %s's paint from %s, InSendMessageEx 0x%lx: %s\r\n",
-        static_cast<unsigned long>(now.QuadPart * 1000 / frequency.QuadPart),
-        message_name(bar.painting_message), from_another_thread ? "another thread" : "this thread",
-        static_cast<unsigned long>(InSendMessageEx(nullptr)),
-        from_another_thread ? "the title" : "\"\"");
-    DWORD written = 0;
-    WriteFile(bar.log.get(), line, static_cast<DWORD>(n), &written, nullptr);
 }
 
 // Where Wine puts the title, in window coordinates: inside the dialog frame, on the bar one
@@ -218,7 +172,6 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
         case WM_GETTEXT: {
             if (!bar.painting_frame) return false;
             const bool another_thread = asked_by_another_thread(bar, hwnd, wparam);
-            log_question(bar, another_thread);
             if (another_thread) return false;
             draw_title(hwnd, font, bar.painting_region);
             if (wparam > 0) reinterpret_cast<wchar_t*>(lparam)[0] = L'\0';
@@ -232,8 +185,7 @@ bool title_bar_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
         default: return false;
     }
     if (msg == WM_NCACTIVATE) bar.active = wparam != FALSE;
-    const FramePaint paint(bar, msg,
-                           msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
+    const FramePaint paint(bar, msg == WM_NCPAINT ? reinterpret_cast<HRGN>(wparam) : whole_frame());
     result = DefWindowProcW(hwnd, msg, wparam, lparam);
     return true;
 }

@@ -8,7 +8,8 @@ fixtures=$2
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(dirname "$exe")
 fx=$(mktemp -d "${HARNESS_DIR:?patch_drives.sh: no harness (run the tests through ./test.sh)}/patch.XXXXXX")
-trap 'rm -rf "$fx"' EXIT
+# The guarded folder is immutable during its run; it must be mutable again before it can go.
+trap 'chattr -i "$fx/guarded/data" 2>/dev/null; rm -rf "$fx"' EXIT
 
 # X: the files the tests expect, W: the programs; both network drives, never searched.
 mkdir -p "$fx/expected"
@@ -30,6 +31,11 @@ mkdir -p "$deep"
 printf 'MZ' > "$deep/gta-vc.exe"
 (cd "$fx/big" && mkdir -p {1..60}/{1..50} && printf '%s\n' {1..60}/{1..50}/f{1..10} | xargs touch)
 printf 'MZ' > "$fx/g/gta-vc.exe"
+
+# E: a game whose data folder only an administrator may write: made so for its run.
+mkdir -p "$fx/guarded/data"
+printf 'MZ' > "$fx/guarded/gta-vc.exe"
+cp "$fixtures/tank.ide" "$fx/guarded/data/default.ide"
 
 # D: and E: for the trainer kept beside a game; the tests make the games and place the trainer.
 mkdir -p "$fx/beside-d" "$fx/beside-e"
@@ -85,11 +91,21 @@ read_in() { # picture, words, language, what is missing
         status=1
     fi
 }
-read_in long-path-status.bmp 请以管理员身份运行 chi_sim "the advice is not read in the status line"
+read_in long-path-status.bmp 请在属性中取消 chi_sim "the advice is not read in the status line"
 read_in long-path-status.bmp default.ide eng "the status line does not name the file"
 read_in long-path-entry.bmp gta-vc.exe eng "the searched-entry label does not name the game"
 run 'Hostile.*' --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive "g:=$fx/g" ||
     status=1
+# As root, whom no permission bits stop, only the immutable flag keeps a program from writing in
+# a folder; mutable again at once after the run, so that nothing is left that can't be removed. A
+# user namespace (the 32-bit run's) can't set the flag: there the run says so.
+if chattr +i "$fx/guarded/data"; then
+    run 'Guarded.*' --type c:=network --drive "e:=$fx/guarded" || status=1
+    chattr -i "$fx/guarded/data"
+else
+    echo "patch_drives.sh: no folder could be made that only an administrator may write;" \
+        "the Guarded tests were not run"
+fi
 run 'Beside.*' --type c:=network --drive "d:=$fx/beside-d" --drive "e:=$fx/beside-e" || status=1
 run 'Stores.*' --type c:=network --drive "d:=$fx/stores-d:floppy" --drive "e:=$fx/stores-e" \
     --drive "f:=$fx/stores-f" --drive "n:=$fx/stores-n:network" || status=1

@@ -1,9 +1,10 @@
 // The tank/plane patch of the real trainer under Wine, over drives mapped to fixture folders.
 // patch_drives.sh runs the Drives tests with fixed C: (the prefix's own) and E:, optical D:, the
-// Hostile tests with C: a network drive and fixed E:, F:, G:, the Beside tests with C: a
-// network drive and fixed D:, E:, the Stores tests with C: a network drive, fixed E:, F:,
-// removable D: and network N:, and the Proton tests in a prefix where Proton puts the game's,
-// with C: a network drive and fixed Z:. X: holds the expected files.
+// Hostile tests with C: a network drive and fixed E:, F:, G:, the Guarded tests with C: a network
+// drive and fixed E:, the Beside tests with C: a network drive and fixed D:, E:, the Stores tests
+// with C: a network drive, fixed E:, F:, removable D: and network N:, and the Proton tests in a
+// prefix where Proton puts the game's, with C: a network drive and fixed Z:. X: holds the
+// expected files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,10 +29,15 @@ constexpr wchar_t kTankText[] = L"飞机已经变回坦克啦!~~.";
 constexpr wchar_t kNotFoundText[] = L"没有找到游戏目录!~~";
 constexpr wchar_t kSearchingText[] = L"正在搜索游戏目录....";
 constexpr wchar_t kRewritingText[] = L"正在修改游戏文件....";
+// A click during a run, waiting for its own.
+constexpr wchar_t kPlaneNextText[] = L"搜索完成后将变为飞机....";
+constexpr wchar_t kTankNextText[] = L"搜索完成后将变回坦克....";
 
-// A status line that a run has left: neither the empty one before any run nor a step under way.
+// A status line that a run has left: neither the empty one before any run nor a step under way,
+// nor a run still to come.
 bool is_final(const std::wstring& status) {
-    return !status.empty() && status != kSearchingText && status != kRewritingText;
+    return !status.empty() && status != kSearchingText && status != kRewritingText &&
+           status != kPlaneNextText && status != kTankNextText;
 }
 
 // The fixed drive a run searches last. The trainer lists the drives of the prefix this program
@@ -54,6 +60,9 @@ std::wstring in_use_text(const std::wstring& path) {
 }
 std::wstring denied_text(const std::wstring& path) {
     return L"无法写入 " + path + L"，请以管理员身份运行!";
+}
+std::wstring read_only_text(const std::wstring& path) {
+    return L"无法写入 " + path + L"：文件是只读的，请在属性中取消“只读”.";
 }
 std::wstring not_written_text(const std::wstring& path) {
     return L"无法写入 " + path + L"，文件没有修改.";
@@ -456,34 +465,56 @@ TEST_F(Drives, NameMustMatchExactly) {
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), tank()));
 }
 
-// The copy in C:\A is found before the one in its subfolder; after the rewrite on C: the
-// buttons are enabled while E: is searched, and a click then starts no second run.
-TEST_F(Drives, FirstCopyOnCThenEStillSearched) {
-    make_game(L"C:\\A\\");
-    make_game(L"C:\\A\\B\\");
-    start();
-    press(kPlaneButton);
-    bool seen_searching_e = false;
-    wait_until(
-        [&] {
-            if (text(kStatus) == kPlaneText && text(kLabel1).starts_with(L"E:\\") &&
-                text(kLabel2) == L"C:\\A\\gta-vc.exe") {
-                seen_searching_e = true;
-                EXPECT_TRUE(buttons_enabled());
-                press(kTankButton);
-                return true;
-            }
-            return false;
-        },
-        60s);
-    EXPECT_TRUE(seen_searching_e) << "E: was not seen being searched after the rewrite on C:";
-    EXPECT_TRUE(wait_until([&] { return text(kLabel2).empty(); }, 60s));
-    EXPECT_EQ(text(kLabel3), L"C:\\A\\data\\default.ide");
-    EXPECT_EQ(text(kStatus), kPlaneText);
-    EXPECT_TRUE(buttons_enabled());
-    EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\data\\default.ide"), plane()))
-        << "the second click ran";
-    EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\B\\data\\default.ide"), tank()));
+// The copy in C:\A is found before the one in its subfolder; after the rewrite on C: the buttons
+// are enabled while E: is searched. A click then is not lost: the status line says that its
+// change follows, and once the run has ended a run of its own makes it and says so. Of two such
+// clicks the last wins.
+TEST_F(Drives, ClickWhileALaterDriveIsSearchedIsServedAfterTheRun) {
+    struct Case {
+        const char* what;
+        std::vector<int> clicks;  // on the buttons, while E: is searched after the rewrite on C:
+        const std::string& file;  // what the definition file holds in the end
+        const wchar_t* done;
+    };
+    const Case cases[] = {
+        {"the other button", {kTankButton}, tank(), kTankText},
+        {"both buttons, the other last", {kPlaneButton, kTankButton}, tank(), kTankText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        make_game(L"C:\\A\\");
+        make_game(L"C:\\A\\B\\");
+        start();
+        press(kPlaneButton);
+        bool seen_searching_e = false;
+        wait_until(
+            [&] {
+                seen_searching_e = text(kStatus) == kPlaneText &&
+                                   text(kLabel1).starts_with(L"E:\\") &&
+                                   text(kLabel2) == L"C:\\A\\gta-vc.exe";
+                return seen_searching_e;
+            },
+            60s);
+        ASSERT_TRUE(seen_searching_e) << "E: was not seen being searched after the rewrite on C:";
+        EXPECT_TRUE(buttons_enabled());
+        for (const int id : c.clicks) {
+            press(id);
+            const std::wstring next = id == kPlaneButton ? kPlaneNextText : kTankNextText;
+            EXPECT_TRUE(wait_until([&] { return text(kStatus) == next; }, 10s))
+                << "the status line does not say that the change follows; it says "
+                << utf8(text(kStatus));
+        }
+        EXPECT_TRUE(text(kLabel1).starts_with(L"E:\\"))
+            << "the run had ended before the clicks were seen; the case shows nothing";
+        // The clicks' run ends as any run does: E:'s search, the last, finds nothing.
+        EXPECT_TEXT_EQ(run_end(L"", 60s, text(kStatus)), c.done);
+        EXPECT_EQ(text(kLabel3), L"C:\\A\\data\\default.ide");
+        EXPECT_TRUE(buttons_enabled());
+        EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\data\\default.ide"), c.file));
+        EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\B\\data\\default.ide"), tank()));
+        EXPECT_FALSE(exists(L"C:\\A\\data\\default.ide.new"));
+    }
 }
 
 // C: is searched before E:, so its copy is rewritten first. E:'s copy lies past E:\slow in the
@@ -541,7 +572,9 @@ TEST_F(Drives, ModdedFileKeepsAllButTheIds) {
 }
 
 // Whatever stands in the way, the game folder is left exactly as it was (no temporary file
-// either), the status line says what is wrong with which file, and the buttons work again. A
+// either), the status line says what is wrong with which file and what helps (a read-only file's
+// mark is the player's to lift: running as administrator would not help), and the buttons work
+// again. A
 // file held by another program is waited for a moment first, while the window goes on answering.
 TEST_F(Drives, FailuresChangeNothingAndSaySo) {
     struct Case {
@@ -570,7 +603,7 @@ TEST_F(Drives, FailuresChangeNothingAndSaySo) {
              make_game(L"E:\\");
              SetFileAttributesW(ide.c_str(), FILE_ATTRIBUTE_READONLY);
          },
-         denied_text(ide)},
+         read_only_text(ide)},
         {"a folder in the file's place",
          [&] {
              make_game(L"E:\\", nullptr);
@@ -681,6 +714,34 @@ TEST_F(Drives, ClosingTheWindowWhileAFileIsWaitedForWritesNothing) {
     EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before)) << "written after the window closed";
 }
 
+// The trainer ended from outside (Task Manager, a log-off, a crash) while it waits for a held
+// file, its new content's file written beside the definition file: Windows removes that file
+// with the process, and the folder is left exactly as it was, ready for the next run.
+TEST_F(Drives, KilledWhileAFileIsWaitedForLeavesNothing) {
+    const std::wstring ide = L"E:\\data\\default.ide";
+    make_game(L"E:\\");
+    const Tree before = snapshot(L"E:\\", L"slow");
+    {
+        const auto holder = hold(L"reading", ide);
+        start();
+        press(kPlaneButton);
+        ASSERT_TRUE(wait_until(
+            [&] { return exists(ide + L".new") && text(kStatus) == kRewritingText; }, 60s))
+            << "the replacement was never seen waiting";
+        HANDLE trainer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, trainer_->pid());
+        ASSERT_NE(trainer, nullptr);
+        EXPECT_TRUE(TerminateProcess(trainer, 9));
+        CloseHandle(trainer);
+        EXPECT_EQ(trainer_->wait(20s), 9u) << "the trainer was not ended";
+    }
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before)) << "left in the game's folder";
+    // And the next run finds the names free, and leaves nothing either.
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
+    Tree after = before;
+    after[L"data\\default.ide"] = plane();
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), after));
+}
+
 // A file of the player's own under the name the rewrite would use first for its new content
 // (and under the next one) is never written over or removed, whether the rewrite succeeds,
 // waits for a file held for a moment, or fails after its new content was written.
@@ -740,7 +801,7 @@ TEST_F(Drives, LongPathFailureShowsItsAdviceInsideTheStatusLine) {
     CreateDirectoryW(shots.c_str(), nullptr);
     save_shot(group, shots + L"long-path-before.bmp");
     press(kPlaneButton);
-    EXPECT_EQ(run_end(folder + L"gta-vc.exe"), denied_text(ide));
+    EXPECT_EQ(run_end(folder + L"gta-vc.exe"), read_only_text(ide));
     SetCursorPos(0, 0);
     std::this_thread::sleep_for(500ms);
     const auto after = screen_pixels(group);
@@ -790,6 +851,28 @@ TEST_F(Drives, NoGameAnywhere) {
     EXPECT_TEXT_EQ(run(kTankButton, L""), kNotFoundText);
     EXPECT_TRUE(buttons_enabled());
     EXPECT_EQ(text(kLabel2), L"");
+}
+
+// C: is a network drive; fixed E: holds a game whose data folder only an administrator may write
+// (patch_drives.sh makes it immutable: no program of the user's may add a file there).
+class Guarded : public PatchTest {};
+
+// The administrator's advice stays where it helps: the file may be read but nothing may be
+// written beside it. The folder is left as it was.
+TEST_F(Guarded, FolderOnlyAnAdministratorMayWriteGetsTheAdministratorsAdvice) {
+    const std::wstring ide = L"E:\\data\\default.ide";
+    HANDLE probe =
+        CreateFileW(L"E:\\data\\probe", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const DWORD error = GetLastError();
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        DeleteFileW(L"E:\\data\\probe");
+    }
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << "E:\\data is not guarded";
+    ASSERT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    const Tree before = snapshot(L"E:\\");
+    EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), denied_text(ide));
+    EXPECT_TRUE(same_tree(snapshot(L"E:\\"), before));
 }
 
 // C: is a network drive; E: holds a symbolic-link loop and the game 300 folders deep, F: a

@@ -161,6 +161,15 @@ class ExeTest(unittest.TestCase):
         icons = resources(self.pe, pefile.RESOURCE_TYPE["RT_ICON"])
         self.assertEqual([icons[k] for k in sorted(icons)], images)
 
+    def test_no_switch_of_our_own_in_the_environment(self):
+        # The trainer takes no settings; a variable of ours read from the environment would be a
+        # hidden one (our names start so, and a wide-character call names it in UTF-16).
+        data = self.path.read_bytes()
+        for encoding in ("ascii", "utf-16-le"):
+            with self.subTest(encoding=encoding):
+                self.assertEqual(data.find("VCTRAINER_".encode(encoding)), -1,
+                                 "a VCTRAINER_ name inside the exe")
+
     def test_every_rcdata_of_the_script_is_inside_byte_for_byte(self):
         # The script names the files; windres finds them beside it or in the include folders.
         rc = Path(ARGS.rc)
