@@ -44,11 +44,7 @@ struct WaveOut {
 
 const WaveOut* wave_out() {
     static const WaveOut* const loaded = []() -> const WaveOut* {
-        wchar_t folder[MAX_PATH];
-        const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return nullptr;
-        // By its full path: a library of this name beside the exe must never be the one loaded.
-        HMODULE winmm = LoadLibraryW((std::wstring(folder, n) + L"\\winmm.dll").c_str());
+        HMODULE winmm = detail::system_library(L"winmm.dll");
         if (!winmm) return nullptr;
         static const WaveOut w{
             detail::exported<decltype(&waveOutOpen)>(winmm, "waveOutOpen"),
