@@ -183,7 +183,7 @@ void draw_title(HWND hwnd, HFONT font, HRGN update) {
     if (!dc) return;
     RECT place = title_place(hwnd);
     IntersectClipRect(dc.get(), place.left, place.top, place.right, place.bottom);
-    dc.select(font);
+    const Selection font_in(dc.get(), font);
     SetTextColor(dc.get(), GetSysColor(state().title_bar.active ? COLOR_CAPTIONTEXT
                                                                 : COLOR_INACTIVECAPTIONTEXT));
     SetBkMode(dc.get(), TRANSPARENT);
