@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -19,4 +20,16 @@ inline std::string utf8(std::wstring_view text) {
     return out;
 }
 
+// Each text of a list, for a list compared as a whole.
+inline std::vector<std::string> utf8(const std::vector<std::wstring>& texts) {
+    std::vector<std::string> out;
+    for (const std::wstring& text : texts) out.push_back(utf8(text));
+    return out;
+}
+
 }  // namespace support
+
+// Two texts (or lists of texts) compared as UTF-8: a failure shows both as text. Every
+// comparison of a text a player reads, or of a path, goes through one of these.
+#define EXPECT_TEXT_EQ(actual, expected) EXPECT_EQ(::support::utf8(actual), ::support::utf8(expected))
+#define ASSERT_TEXT_EQ(actual, expected) ASSERT_EQ(::support::utf8(actual), ::support::utf8(expected))
