@@ -10,8 +10,7 @@
 // the caption's own colours. Tahoma's title is never drawn, so it can't show between the two.
 // Nothing else is drawn between the bar and its title: Wine copies the window's picture to the
 // screen whenever a thread of the process waits for messages, and drawn after the whole frame
-// paint, the title was missing from the bar on screen now and then under qemu (in 5 of 24 runs of
-// the title's pixel tests on a loaded machine; drawn at Wine's question, in none of 18).
+// paint, the title was missing from the bar on screen now and then under qemu.
 //
 // Only Wine's painter gets the empty answer: a WM_GETTEXT that another thread or program sends
 // gets the title at any moment, a paint's included. Wine's painter asks from the window's own
