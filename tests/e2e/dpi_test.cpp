@@ -161,10 +161,12 @@ class ScaledWindow : public OneTrainer {
         const RECT window = window_on_screen(main_);
         const int width = window.right - window.left, height = window.bottom - window.top;
         const int want_width = at_dpi(kWindowWidth), want_height = at_dpi(kWindowHeight);
-        ASSERT_TRUE(std::abs(width - want_width) <= 2 && std::abs(height - want_height) <= 2)
-            << "the main window at " << dpi_under_test() << " DPI is " << width << " x " << height
-            << " pixels, not " << want_width << " x " << want_height << " (its " << kWindowWidth
-            << " x " << kWindowHeight << " at 96 DPI times " << dpi_under_test() << " / 96)";
+        if (std::abs(width - want_width) > 2 || std::abs(height - want_height) > 2) {
+            FAIL() << "the main window at " << dpi_under_test() << " DPI is " << width << " x "
+                   << height << " pixels, not " << want_width << " x " << want_height << " (its "
+                   << kWindowWidth << " x " << kWindowHeight << " at 96 DPI times "
+                   << dpi_under_test() << " / 96)";
+        }
     }
 
     // What the parent shows of a component.

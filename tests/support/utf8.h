@@ -2,6 +2,8 @@
 // a wide one as escapes. Portable: the native unit tests (wchar_t of UTF-32) use it too.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +48,33 @@ inline std::vector<std::string> utf8(const std::vector<std::wstring>& texts) {
     return out;
 }
 
+// A text in quotes, or a list of them in braces, as a failed check shows it.
+inline std::string shown(const std::string& text) {
+    return "\"" + text + "\"";
+}
+inline std::string shown(const std::vector<std::string>& texts) {
+    std::string out = "{";
+    for (const std::string& text : texts) out += (out.size() > 1 ? ", " : "") + shown(text);
+    return out + "}";
+}
+
+// The check behind EXPECT_TEXT_EQ: the two as UTF-8, and what each expression is when they
+// differ.
+template <class Actual, class Expected>
+testing::AssertionResult same_text(const char* actual_expression, const char* expected_expression,
+                                   const Actual& actual, const Expected& expected) {
+    const auto a = utf8(actual);
+    const auto e = utf8(expected);
+    if (a == e) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << actual_expression << " is " << shown(a) << ",\n  not "
+                                       << expected_expression << ", " << shown(e);
+}
+
 }  // namespace support
 
-// Two texts (or lists of texts) compared as UTF-8: a failure shows both as text. Every
-// comparison of a text a player reads, or of a path, goes through one of these.
-#define EXPECT_TEXT_EQ(actual, expected) EXPECT_EQ(::support::utf8(actual), ::support::utf8(expected))
-#define ASSERT_TEXT_EQ(actual, expected) ASSERT_EQ(::support::utf8(actual), ::support::utf8(expected))
+// Two texts (or lists of texts) compared as UTF-8: a failure shows both as text, not as \x
+// escapes. Every comparison of a text a player reads, or of a path, goes through one of these.
+#define EXPECT_TEXT_EQ(actual, expected) \
+    EXPECT_PRED_FORMAT2(::support::same_text, actual, expected)
+#define ASSERT_TEXT_EQ(actual, expected) \
+    ASSERT_PRED_FORMAT2(::support::same_text, actual, expected)
