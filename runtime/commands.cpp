@@ -73,9 +73,11 @@ void* find_export(const char* name) {
 // the window is first made see-through. The results are not examined.
 void set_colour_key(Component c, std::uint32_t colour) {
     const HWND window = reinterpret_cast<HWND>(get_window_handle(c));
-    static const auto get_window_long = reinterpret_cast<GetWindowLongAFn>(find_export("GetWindowLongA"));
+    static const auto get_window_long =
+        reinterpret_cast<GetWindowLongAFn>(find_export("GetWindowLongA"));
     const LONG ex = get_window_long(window, GWL_EXSTYLE);
-    static const auto set_window_long = reinterpret_cast<SetWindowLongAFn>(find_export("SetWindowLongA"));
+    static const auto set_window_long =
+        reinterpret_cast<SetWindowLongAFn>(find_export("SetWindowLongA"));
     set_window_long(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
     static const auto set_layered =
         reinterpret_cast<SetLayeredWindowAttributesFn>(find_export("SetLayeredWindowAttributes"));

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -211,7 +211,8 @@ TEST_F(ScaledWindow, WindowAndEveryComponentAreTheTemplateTimesTheScale) {
     GetClientRect(main_, &client);
     const RECT tabs = rect_in_parent(at(kTabs));
     EXPECT_EQ(tabs.right - tabs.left, client.right) << "the tabs' width against the client area's";
-    EXPECT_EQ(tabs.bottom - tabs.top, client.bottom) << "the tabs' height against the client area's";
+    EXPECT_EQ(tabs.bottom - tabs.top, client.bottom)
+        << "the tabs' height against the client area's";
 }
 
 TEST_F(ScaledWindow, TheTabsFitInOneRowWithoutScrollArrows) {

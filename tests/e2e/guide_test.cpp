@@ -150,8 +150,8 @@ TEST_F(GuideTest, HotkeyTableHasTheWindowsThirteenHelpLinesInOrder) {
     ASSERT_EQ(help.size(), 13u) << "hotkey lines in the window's help text:\n" << listed(help);
     const auto guide = guide_hotkey_rows(guide_);
     EXPECT_TEXT_EQ(guide, help) << "the guide's table under \"" << utf8(kHotkeySection) << "\":\n"
-                           << listed(guide) << "the window's help lines:\n"
-                           << listed(help);
+                                << listed(guide) << "the window's help lines:\n"
+                                << listed(help);
 }
 
 TEST_F(GuideTest, AboutPageNamesTheGuidesFile) {

@@ -196,8 +196,7 @@ class Holder {
 // The file held, once it is.
 std::unique_ptr<Holder> hold(const std::wstring& how, const std::wstring& path) {
     auto holder = std::make_unique<Holder>(how, path);
-    EXPECT_TRUE(holder->ready(10s))
-        << "the file was not held (" << utf8(how) << ")";
+    EXPECT_TRUE(holder->ready(10s)) << "the file was not held (" << utf8(how) << ")";
     return holder;
 }
 
@@ -313,8 +312,7 @@ class PatchTest : public ::testing::Test {
         if (ended) {
             EXPECT_TEXT_EQ(found, last_found)
                 << "another copy was found on the last drive; the definition file handled last: "
-                << utf8(text(kLabel3))
-                << ", status: " << utf8(status);
+                << utf8(text(kLabel3)) << ", status: " << utf8(status);
         }
         return status;
     }

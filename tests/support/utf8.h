@@ -1,5 +1,6 @@
-// Wide text as UTF-8, for test messages: gtest prints a UTF-8 string as text ("文件正被其他程序使用"),
-// a wide one as escapes. Portable: the native unit tests (wchar_t of UTF-32) use it too.
+// Texts in test messages as UTF-8, and the check that compares texts and shows them so.
+// gtest prints a UTF-8 string as text ("文件正被其他程序使用"), a wide one as escapes. Portable: the
+// native unit tests (wchar_t of UTF-32) use it too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -74,7 +75,5 @@ testing::AssertionResult same_text(const char* actual_expression, const char* ex
 
 // Two texts (or lists of texts) compared as UTF-8: a failure shows both as text, not as \x
 // escapes. Every comparison of a text a player reads, or of a path, goes through one of these.
-#define EXPECT_TEXT_EQ(actual, expected) \
-    EXPECT_PRED_FORMAT2(::support::same_text, actual, expected)
-#define ASSERT_TEXT_EQ(actual, expected) \
-    ASSERT_PRED_FORMAT2(::support::same_text, actual, expected)
+#define EXPECT_TEXT_EQ(actual, expected) EXPECT_PRED_FORMAT2(::support::same_text, actual, expected)
+#define ASSERT_TEXT_EQ(actual, expected) ASSERT_PRED_FORMAT2(::support::same_text, actual, expected)
