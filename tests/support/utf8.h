@@ -1,6 +1,6 @@
 // Texts in test messages as UTF-8, and the check that compares texts and shows them so.
-// gtest prints a UTF-8 string as text ("文件正被其他程序使用"), a wide one as escapes. Portable: the
-// native unit tests (wchar_t of UTF-32) use it too.
+// gtest prints a UTF-8 string as text ("文件正被其他程序使用"), a wide one as escapes. Portable:
+// the native unit tests (wchar_t of UTF-32) use it too.
 #pragma once
 
 #include <gtest/gtest.h>
