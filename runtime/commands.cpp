@@ -16,9 +16,22 @@ void set_export_lookup(ExportLookup lookup) {
     state().export_lookup = lookup;
 }
 
-FARPROC look_up_export(HMODULE library, const char* name) {
+FARPROC exported(HMODULE library, const char* name) {
+    if (!library) return nullptr;
     const ExportLookup lookup = state().export_lookup;
     return lookup ? lookup(library, name) : GetProcAddress(library, name);
+}
+
+HMODULE system_library(const wchar_t* name) {
+    // The flag needs Windows 8, or Windows 7 with its 2011 loader update, which added
+    // AddDllDirectory beside it; elsewhere LoadLibraryExW refuses it.
+    static const bool search_system32 =
+        exported(GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory") != nullptr;
+    if (search_system32) return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
 }
 
 }  // namespace detail
@@ -45,19 +58,13 @@ using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 // The call reads the alpha only with LWA_ALPHA: beside LWA_COLORKEY alone it has no effect.
 constexpr BYTE kUnusedAlpha = 244;
 
-template <class Fn>
-Fn export_of(const char* name) {
-    return reinterpret_cast<Fn>(find_export(name));
-}
-
 }  // namespace
 
 void* find_export(const char* name) {
     for (const wchar_t* library : kStandardLibraries) {
-        HMODULE m = GetModuleHandleW(library);
-        if (!m) m = LoadLibraryW(library);
-        if (!m) continue;
-        if (FARPROC f = detail::look_up_export(m, name)) return reinterpret_cast<void*>(f);
+        if (FARPROC f = detail::exported(detail::system_library(library), name)) {
+            return reinterpret_cast<void*>(f);
+        }
     }
     missing_command(name);
 }
@@ -66,12 +73,14 @@ void* find_export(const char* name) {
 // the window is first made see-through. The results are not examined.
 void set_colour_key(Component c, std::uint32_t colour) {
     const HWND window = reinterpret_cast<HWND>(get_window_handle(c));
-    static const auto get_window_long = export_of<GetWindowLongAFn>("GetWindowLongA");
+    static const auto get_window_long =
+        reinterpret_cast<GetWindowLongAFn>(find_export("GetWindowLongA"));
     const LONG ex = get_window_long(window, GWL_EXSTYLE);
-    static const auto set_window_long = export_of<SetWindowLongAFn>("SetWindowLongA");
+    static const auto set_window_long =
+        reinterpret_cast<SetWindowLongAFn>(find_export("SetWindowLongA"));
     set_window_long(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
     static const auto set_layered =
-        export_of<SetLayeredWindowAttributesFn>("SetLayeredWindowAttributes");
+        reinterpret_cast<SetLayeredWindowAttributesFn>(find_export("SetLayeredWindowAttributes"));
     set_layered(window, static_cast<COLORREF>(colour), kUnusedAlpha, LWA_COLORKEY);
 }
 

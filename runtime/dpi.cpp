@@ -1,8 +1,6 @@
 // The screen's DPI and metrics at it, as Windows 10, Windows 8.1 and Windows 7 each can tell them.
 #include <windows.h>
 
-#include <string>
-
 #include "runtime/handles.h"
 #include "runtime/internal.h"
 
@@ -15,24 +13,14 @@ constexpr int kEffectiveDpi = 0;
 // Windows 7 has none of the calls below and Windows 8.1 only GetDpiForMonitor, so none may be
 // imported: an import a system lacks stops the exe from starting there at all. Each is looked up
 // by name where it is needed.
-template <class Fn>
-Fn user32_call(const char* name) {
-    return exported<Fn>(GetModuleHandleW(L"user32.dll"), name);
+HMODULE user32() {
+    return GetModuleHandleW(L"user32.dll");
 }
 
-// shcore.dll, Windows 8.1's and later, from the system folder and nowhere else; null on Windows 7.
-// Loaded at the first need, for the rest of the process: a library belongs to the whole process.
+// shcore.dll is Windows 8.1's and later: null on Windows 7. Loaded at the first need, for the
+// rest of the process: a library belongs to the whole process.
 HMODULE shcore() {
-    static const HMODULE library = [] {
-        if (HMODULE loaded = GetModuleHandleW(L"shcore.dll")) return loaded;
-        wchar_t folder[MAX_PATH];
-        const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return HMODULE{};
-        const std::wstring path = std::wstring(folder, length) + L"\\shcore.dll";
-        return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES
-                   ? HMODULE{}
-                   : LoadLibraryW(path.c_str());
-    }();
+    static const HMODULE library = system_library(L"shcore.dll");
     return library;
 }
 
@@ -60,14 +48,14 @@ int monitor_dpi(HWND hwnd) {
 
 int system_dpi() {
     using Fn = UINT(WINAPI*)();
-    const auto get_dpi_for_system = user32_call<Fn>("GetDpiForSystem");
+    const auto get_dpi_for_system = exported<Fn>(user32(), "GetDpiForSystem");
     const int dpi = get_dpi_for_system ? static_cast<int>(get_dpi_for_system()) : 0;
     return dpi > 0 ? dpi : screen_dc_dpi();
 }
 
 int window_dpi(HWND hwnd) {
     using Fn = UINT(WINAPI*)(HWND);
-    const auto get_dpi_for_window = user32_call<Fn>("GetDpiForWindow");
+    const auto get_dpi_for_window = exported<Fn>(user32(), "GetDpiForWindow");
     int dpi = get_dpi_for_window ? static_cast<int>(get_dpi_for_window(hwnd)) : 0;
     if (dpi <= 0) dpi = monitor_dpi(hwnd);
     return dpi > 0 ? dpi : system_dpi();
@@ -75,7 +63,7 @@ int window_dpi(HWND hwnd) {
 
 int system_metric(int index, int dpi) {
     using Fn = int(WINAPI*)(int, UINT);
-    if (const auto for_dpi = user32_call<Fn>("GetSystemMetricsForDpi")) {
+    if (const auto for_dpi = exported<Fn>(user32(), "GetSystemMetricsForDpi")) {
         return for_dpi(index, static_cast<UINT>(dpi));
     }
     // Before Windows 10 the metrics are the system DPI's.

@@ -1,4 +1,4 @@
-// File commands of the runtime, and the one door to the resources embedded in the exe.
+// File commands of the runtime, and the exe's embedded RCDATA resources (icon.cpp reads the icon).
 #include <windows.h>
 
 #include <algorithm>

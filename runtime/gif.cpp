@@ -28,7 +28,7 @@ std::uint32_t background_pixel() {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-// COM comes from ole32.dll, loaded by name when a picture is first decoded rather than imported:
+// COM comes from ole32.dll, loaded when a picture is first decoded rather than imported:
 // importing it makes every start load COM, which costs start-up time and, under Wine, delayed
 // the first ticks of the runtime's timers.
 struct Ole32 {
@@ -41,7 +41,7 @@ struct Ole32 {
 const Ole32* ole32() {
     static const Ole32 loaded = [] {
         Ole32 o;
-        HMODULE m = LoadLibraryW(L"ole32.dll");
+        HMODULE m = system_library(L"ole32.dll");
         if (!m) return o;
         auto get = [m](auto& fn, const char* name) {
             fn = exported<std::remove_reference_t<decltype(fn)>>(m, name);

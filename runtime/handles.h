@@ -92,8 +92,8 @@ class Selection {
 };
 
 // A DC that a window lends (GetDC, GetWindowDC, GetDCEx), given back at the end of the scope.
-// Objects are selected into it through select(): each selection is undone before the DC goes
-// back, since a DC given back is no longer ours to change, and an object still selected there
+// An object selected into it goes through a Selection made after it, so that the selection is
+// undone first: a DC given back is no longer ours to change, and an object still selected there
 // can't be deleted.
 class WindowDc {
   public:
@@ -115,29 +115,16 @@ class WindowDc {
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
     ~WindowDc() {
-        if (!dc_) return;
-        // Back in the reverse order, so that the first object of each kind is what stays.
-        for (int i = selected_; i-- > 0;) SelectObject(dc_, replaced_[i]);
-        ReleaseDC(hwnd_, dc_);
+        if (dc_) ReleaseDC(hwnd_, dc_);
     }
 
     HDC get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
-    // Selects an object (font, pen, brush, bitmap) until the DC is given back.
-    void select(HGDIOBJ object) {
-        if (!dc_ || selected_ == kMaxSelections) return;
-        if (HGDIOBJ old = SelectObject(dc_, object); old && old != HGDI_ERROR) {
-            replaced_[selected_++] = old;
-        }
-    }
 
   private:
-    static constexpr int kMaxSelections = 8;
     WindowDc(HWND hwnd, HDC dc) : hwnd_(hwnd), dc_(dc) {}
     HWND hwnd_ = nullptr;
     HDC dc_ = nullptr;
-    HGDIOBJ replaced_[kMaxSelections] = {};
-    int selected_ = 0;
 };
 
 // BeginPaint to EndPaint of one WM_PAINT.

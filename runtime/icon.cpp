@@ -25,12 +25,12 @@ int nearest_icon_size(HINSTANCE inst, const wchar_t* icon, int wanted) {
     constexpr DWORD kHeader = 6, kEntry = 14;
     if (!dir || size < kHeader) return wanted;
     const int count = dir[4] | dir[5] << 8;
-    int best = wanted;
+    int best = 0;  // none yet
     for (int i = 0; i < count && kHeader + kEntry * (i + 1) <= size; ++i) {
         const int width = dir[kHeader + kEntry * i] ? dir[kHeader + kEntry * i] : 256;
-        if (best == wanted || std::abs(width - wanted) < std::abs(best - wanted)) best = width;
+        if (best == 0 || std::abs(width - wanted) < std::abs(best - wanted)) best = width;
     }
-    return best;
+    return best ? best : wanted;
 }
 
 // The template's icon at its size nearest to `size`, made for this window alone; null without one.

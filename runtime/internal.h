@@ -190,17 +190,22 @@ TextRoom text_room(HDC dc, std::wstring_view text, int width, UINT flags);
 
 // Puts a test's stand-in in GetProcAddress's place; null puts GetProcAddress back.
 void set_export_lookup(ExportLookup lookup);
-FARPROC look_up_export(HMODULE library, const char* name);
 
-// A function that a loaded library exports, as the pointer type Fn; null where the library is
-// missing (null) or lacks it. Through the generic function pointer type, which any function
+// A function that a loaded library exports, by name; null where the library is missing (null)
+// or lacks it. Every look-up by name of the runtime goes through here, so a test's stand-in
+// answers for all of them.
+FARPROC exported(HMODULE library, const char* name);
+// The same as the pointer type Fn, through the generic function pointer type, which any function
 // pointer converts to.
 template <class Fn>
 Fn exported(HMODULE library, const char* name) {
-    return library
-               ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(look_up_export(library, name)))
-               : nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(exported(library, name)));
 }
+
+// A library of Windows' system folder, loaded from there and nowhere else (a library of the
+// same name beside the exe must never be the one loaded), for the rest of the process; null
+// where the system has none.
+HMODULE system_library(const wchar_t* name);
 
 // The header of a 32-bit DIB of top-down rows.
 inline BITMAPINFO bitmap_info(int width, int height) {

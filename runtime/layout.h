@@ -32,10 +32,11 @@ Box scale_box(int left, int top, int width, int height, int dpi);
 // height that a whole point size gives at 96 DPI (-11 is 8 points) keeps that point size, as
 // Windows sizes its own fonts; any other is scaled as a length.
 int font_height(int height, int dpi);
-// A font that the system makes in whole points at its own DPI (the stock GUI font: 8 points, 13
-// pixels at 120 DPI on Windows, 14 under Wine; 16 at 144 on Windows, 17 under Wine), in the same
-// points at dpi: in one step from the height the system gives, so that no rounding by way of
-// another DPI loses a pixel.
+// A font that the system makes in whole points at its own DPI, in the same points at dpi: in one
+// step from the height the system gives, so that no rounding by way of another DPI loses a pixel.
+// The stock GUI font is one: its size is the system's, read from its LOGFONT, not ours (on Western
+// Windows and in Wine 8 points: 13 pixels at 120 DPI on Windows, 14 under Wine; 16 at 144 on
+// Windows, 17 under Wine; other systems' GUI fonts, a Chinese one's say, may have other sizes).
 int system_font_height(int height, int system_dpi, int dpi);
 // The character height (negative) of a size in whole points at dpi.
 int point_height(int points, int dpi);

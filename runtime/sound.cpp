@@ -1,6 +1,5 @@
 // play_sound: each call streams its own copy of a wave sound to the default output device from a
-// thread of its own, so the GUI thread never waits while a sound plays, nor while it starts: even
-// that thread is made by the starter's thread, not by the caller.
+// thread of its own, so the GUI thread never waits while a sound plays, nor while it starts.
 #include <windows.h>
 // mmsystem.h needs windows.h first.
 #include <mmsystem.h>
@@ -44,11 +43,7 @@ struct WaveOut {
 
 const WaveOut* wave_out() {
     static const WaveOut* const loaded = []() -> const WaveOut* {
-        wchar_t folder[MAX_PATH];
-        const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return nullptr;
-        // By its full path: a library of this name beside the exe must never be the one loaded.
-        HMODULE winmm = LoadLibraryW((std::wstring(folder, n) + L"\\winmm.dll").c_str());
+        HMODULE winmm = detail::system_library(L"winmm.dll");
         if (!winmm) return nullptr;
         static const WaveOut w{
             detail::exported<decltype(&waveOutOpen)>(winmm, "waveOutOpen"),
@@ -176,72 +171,6 @@ bool Playback::start() {
     return true;
 }
 
-// Makes the playbacks' threads for their callers. Making a thread holds its maker for half a
-// millisecond under Wine, and the caller is mostly the GUI thread (Shift+Z), which only hands the
-// playback over here. The starter's own thread is made at the first call and ends at the shutdown.
-class Starter {
-  public:
-    // False when the starter has no thread and can't make one.
-    bool hand_over(std::shared_ptr<Playback> p) {
-        std::lock_guard guard(lock_);
-        if (!thread_) {
-            if (!wake_) wake_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-            if (!wake_) return false;
-            closing_ = false;
-            thread_.reset(CreateThread(nullptr, 0, &Starter::run, this, 0, nullptr));
-            if (!thread_) return false;
-        }
-        waiting_.push_back(std::move(p));
-        SetEvent(wake_.get());
-        return true;
-    }
-
-    // Ends the starter's thread. Playbacks still waiting for theirs are dropped unplayed: once
-    // it has returned, every playback that will ever run this time has its thread.
-    void shut_down() {
-        {
-            std::lock_guard guard(lock_);
-            if (!thread_) return;
-            closing_ = true;
-            SetEvent(wake_.get());
-        }
-        WaitForSingleObject(thread_.get(), INFINITE);
-        std::lock_guard guard(lock_);
-        thread_.reset();
-        for (const auto& p : waiting_) unregister(p.get());
-        waiting_.clear();
-    }
-
-  private:
-    static DWORD WINAPI run(void* param) {
-        Starter& self = *static_cast<Starter*>(param);
-        while (WaitForSingleObject(self.wake_.get(), INFINITE) == WAIT_OBJECT_0) {
-            std::vector<std::shared_ptr<Playback>> batch;
-            {
-                std::lock_guard guard(self.lock_);
-                if (self.closing_) break;
-                batch.swap(self.waiting_);
-            }
-            for (const auto& p : batch) {
-                if (!p->start()) unregister(p.get());
-            }
-        }
-        return 0;
-    }
-
-    std::mutex lock_;
-    Handle wake_;
-    Handle thread_;
-    bool closing_ = false;
-    std::vector<std::shared_ptr<Playback>> waiting_;
-};
-
-// Never destroyed: its thread may still wait when the process ends without a shutdown.
-Starter& starter() {
-    static Starter* const s = new Starter;
-    return *s;
-}
-
 DWORD WINAPI Playback::thread_main(void* param) {
     std::unique_ptr<std::shared_ptr<Playback>> self(static_cast<std::shared_ptr<Playback>*>(param));
     (*self)->prepare();
@@ -344,7 +273,7 @@ bool play_sound(std::span<const std::byte> sound, bool loop) {
     auto playback = std::make_shared<Playback>(*parts, loop);
     // Enrolled first, so that a shutdown finds it whichever thread starts it.
     enrol(playback);
-    if (starter().hand_over(playback) || playback->start()) return true;
+    if (playback->start()) return true;
     unregister(playback.get());
     return false;
 }
@@ -352,7 +281,6 @@ bool play_sound(std::span<const std::byte> sound, bool loop) {
 namespace detail {
 
 void stop_sounds() {
-    starter().shut_down();
     std::list<std::shared_ptr<Playback>> running;
     {
         std::lock_guard guard(running_playbacks().lock);

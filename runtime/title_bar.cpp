@@ -10,8 +10,7 @@
 // the caption's own colours. Tahoma's title is never drawn, so it can't show between the two.
 // Nothing else is drawn between the bar and its title: Wine copies the window's picture to the
 // screen whenever a thread of the process waits for messages, and drawn after the whole frame
-// paint, the title was missing from the bar on screen now and then under qemu (in 5 of 24 runs of
-// the title's pixel tests on a loaded machine; drawn at Wine's question, in none of 18).
+// paint, the title was missing from the bar on screen now and then under qemu.
 //
 // Only Wine's painter gets the empty answer: a WM_GETTEXT that another thread or program sends
 // gets the title at any moment, a paint's included. Wine's painter asks from the window's own
@@ -137,7 +136,7 @@ void draw_title(HWND hwnd, HFONT font, HRGN update) {
     if (!dc) return;
     RECT place = title_place(hwnd);
     IntersectClipRect(dc.get(), place.left, place.top, place.right, place.bottom);
-    dc.select(font);
+    const Selection font_in(dc.get(), font);
     SetTextColor(dc.get(), GetSysColor(state().title_bar.active ? COLOR_CAPTIONTEXT
                                                                 : COLOR_INACTIVECAPTIONTEXT));
     SetBkMode(dc.get(), TRANSPARENT);

@@ -19,9 +19,8 @@ struct HeapFreer {
 using ToUnix = char*(CDECL*)(const WCHAR* windows_path);
 using ToWindows = WCHAR*(CDECL*)(const char* unix_path);
 
-template <class F>
-F wine_export(const char* name) {
-    return detail::exported<F>(GetModuleHandleW(L"kernel32.dll"), name);
+HMODULE kernel32() {
+    return GetModuleHandleW(L"kernel32.dll");
 }
 
 }  // namespace
@@ -40,14 +39,14 @@ bool running_under_wine() {
 }  // namespace detail
 
 std::string wine_unix_path(std::wstring_view windows_path) {
-    const auto to_unix = wine_export<ToUnix>("wine_get_unix_file_name");
+    const auto to_unix = detail::exported<ToUnix>(kernel32(), "wine_get_unix_file_name");
     if (!to_unix) return {};
     const std::unique_ptr<char, HeapFreer> path(to_unix(std::wstring(windows_path).c_str()));
     return path ? std::string(path.get()) : std::string();
 }
 
 std::wstring wine_windows_path(std::string_view unix_path) {
-    const auto to_windows = wine_export<ToWindows>("wine_get_dos_file_name");
+    const auto to_windows = detail::exported<ToWindows>(kernel32(), "wine_get_dos_file_name");
     if (!to_windows) return {};
     const std::unique_ptr<WCHAR, HeapFreer> path(to_windows(std::string(unix_path).c_str()));
     if (!path) return {};

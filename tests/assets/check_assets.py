@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Checks the committed font and animation with readers independent of the trainer's own code:
-fonttools for the font, PIL and ImageMagick's identify for the GIF."""
+"""Checks the committed font, animation and icon with readers independent of the trainer's own
+code: fonttools for the font, PIL and ImageMagick's identify for the GIF, PIL for the icon."""
 import re
+import struct
 import subprocess
 import sys
 import unittest
@@ -113,6 +114,38 @@ class TextFaceTest(unittest.TestCase):
         text = (ASSETS / "KestadHei-LICENSE.txt").read_text(encoding="utf-8")
         self.assertIn("Apache License", text)
         self.assertIn("WenQuanYi Micro Hei", text)
+
+
+class IconTest(unittest.TestCase):
+    """One image of each size Windows asks for, from 100 % to 200 % and Explorer's views."""
+    SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+
+    def setUp(self):
+        self.bytes = (ASSETS / "app.ico").read_bytes()
+
+    def entries(self):
+        _, kind, count = struct.unpack_from("<HHH", self.bytes)
+        self.assertEqual(kind, 1)
+        for i in range(count):
+            side, _, _, _, _, bits, size, offset = struct.unpack_from(
+                "<BBBBHHII", self.bytes, 6 + 16 * i)
+            yield side or 256, bits, self.bytes[offset:offset + size]
+
+    def test_every_size_once_in_32_bit_colour_the_largest_as_png(self):
+        entries = list(self.entries())
+        self.assertEqual([side for side, _, _ in entries], self.SIZES)
+        for side, bits, image in entries:
+            self.assertEqual(bits, 32, side)
+            self.assertEqual(image.startswith(b"\x89PNG"), side == 256, side)
+
+    def test_each_size_reads_as_its_own_opaque_image(self):
+        icon = Image.open(ASSETS / "app.ico")
+        self.assertEqual(sorted(icon.info["sizes"]), [(s, s) for s in self.SIZES])
+        for side in self.SIZES:
+            icon.size = (side, side)
+            image = icon.convert("RGBA")
+            self.assertEqual(image.size, (side, side))
+            self.assertEqual(image.getextrema()[3], (255, 255), side)
 
 
 class PreviewTest(unittest.TestCase):

@@ -213,7 +213,7 @@ TEST(LookedUpCommands, AMissingOneShowsTheRunTimeErrorBoxAndEndsWithMinusOne) {
         L"运行时出错!"
         L"\r\n\r\n错误信息：无法找到指定DLL库文件中的输出命令“NoSuchCommandAnywhere”\r\n");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(helper.wait(10s), static_cast<DWORD>(-1));
+    EXPECT_EQ(helper.wait(10s), exited(static_cast<DWORD>(-1)));
 }
 
 TEST_F(AppearanceTest, OtherPagesLeaveThePictureBoxAloneAndThePreviewPageLoadsIt) {
@@ -252,7 +252,7 @@ TEST_F(AppearanceTest, PreviewAnimatesInsideThePictureBoxOnly) {
 
     // Closing while it plays stops the player and ends the process normally.
     PostMessageW(main_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(trainer_->wait(10s), 0u);
+    EXPECT_EQ(trainer_->wait(10s), exited(0));
 }
 
 TEST_F(AppearanceTest, PreviewPlaysAFrameEvery50MsAndRestartsOnEachSelection) {

@@ -25,10 +25,13 @@ if [ "${1:-}" = --inside ]; then
     # Wine now and then refuses a start on a busy machine (error 1359): the program never runs and
     # says nothing. gtest's report, written at the end of every run, tells a run from no start.
     report=$build/e2e_dpi-$dpi.xml
+    # One scale's run: RUN_BOUND x 4 scales is below CTest's TIMEOUT for the test (README, "Time
+    # limits"); a start that Wine refuses ends at once.
+    RUN_BOUND=300
     for attempt in 1 2 3; do
         rm -f "$report"
         code=0
-        E2E_DPI=$dpi timeout -k 5 300 wine 'W:\e2e_dpi.exe' "--gtest_output=xml:W:\\e2e_dpi-$dpi.xml" ||
+        E2E_DPI=$dpi timeout -k 5 "$RUN_BOUND" wine 'W:\e2e_dpi.exe' "--gtest_output=xml:W:\\e2e_dpi-$dpi.xml" ||
             code=$?
         if [ -f "$report" ]; then exit "$code"; fi
         echo "e2e_dpi.exe ran no test (exit $code, start $attempt of 3)"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,9 @@ int at_dpi(double v) {
 int em() {
     return (8 * dpi_under_test() + 36) / 72;
 }
+
+// The main window's size at 96 DPI, frame included.
+constexpr int kWindowWidth = 373, kWindowHeight = 331;
 
 // Each component's rectangle in the template at 96 DPI, by control id.
 struct TemplateRect {
@@ -149,6 +153,22 @@ TEST(DpiScreen, IsTheScaleThisRunPrepared) {
 // One trainer for the run: the tests look, and only the last one changes the window.
 class ScaledWindow : public OneTrainer {
   protected:
+    // Every case measures the window's parts at this scale: in a main window of the wrong size
+    // each of its checks would fail as a knock-on, so a case stops here, saying what is wrong.
+    void SetUp() override {
+        OneTrainer::SetUp();
+        if (HasFatalFailure()) return;
+        const RECT window = window_on_screen(main_);
+        const int width = window.right - window.left, height = window.bottom - window.top;
+        const int want_width = at_dpi(kWindowWidth), want_height = at_dpi(kWindowHeight);
+        if (std::abs(width - want_width) > 2 || std::abs(height - want_height) > 2) {
+            FAIL() << "the main window at " << dpi_under_test() << " DPI is " << width << " x "
+                   << height << " pixels, not " << want_width << " x " << want_height << " (its "
+                   << kWindowWidth << " x " << kWindowHeight << " at 96 DPI times "
+                   << dpi_under_test() << " / 96)";
+        }
+    }
+
     // What the parent shows of a component.
     RECT shown_area(int id) const {
         HWND h = at(id);
@@ -176,23 +196,23 @@ class ScaledWindow : public OneTrainer {
 };
 
 TEST_F(ScaledWindow, WindowAndEveryComponentAreTheTemplateTimesTheScale) {
-    const RECT window = window_on_screen(main_);
-    EXPECT_NEAR(window.right - window.left, at_dpi(373), 2);
-    EXPECT_NEAR(window.bottom - window.top, at_dpi(331), 2);
+    // The main window's size is every case's premise, checked before each.
+    const std::string scale = " in its parent at " + std::to_string(dpi_under_test()) + " DPI";
     for (const TemplateRect& t : kTemplate) {
-        SCOPED_TRACE(component_name(t.id));
+        const std::string what = component_name(t.id);
         const RECT r = rect_in_parent(at(t.id));
-        EXPECT_NEAR(r.left, at_dpi(t.left), 2);
-        EXPECT_NEAR(r.top, at_dpi(t.top), 2);
-        EXPECT_NEAR(r.right, at_dpi(t.left + t.width), 2);
-        EXPECT_NEAR(r.bottom, at_dpi(t.top + t.height), 2);
+        EXPECT_NEAR(r.left, at_dpi(t.left), 2) << what << "'s left edge" << scale;
+        EXPECT_NEAR(r.top, at_dpi(t.top), 2) << what << "'s top edge" << scale;
+        EXPECT_NEAR(r.right, at_dpi(t.left + t.width), 2) << what << "'s right edge" << scale;
+        EXPECT_NEAR(r.bottom, at_dpi(t.top + t.height), 2) << what << "'s bottom edge" << scale;
     }
     // The tab control fills the client area, whatever its template size.
     RECT client;
     GetClientRect(main_, &client);
     const RECT tabs = rect_in_parent(at(kTabs));
-    EXPECT_EQ(tabs.right - tabs.left, client.right);
-    EXPECT_EQ(tabs.bottom - tabs.top, client.bottom);
+    EXPECT_EQ(tabs.right - tabs.left, client.right) << "the tabs' width against the client area's";
+    EXPECT_EQ(tabs.bottom - tabs.top, client.bottom)
+        << "the tabs' height against the client area's";
 }
 
 TEST_F(ScaledWindow, TheTabsFitInOneRowWithoutScrollArrows) {

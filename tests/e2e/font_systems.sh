@@ -26,7 +26,10 @@ if [ "${1:-}" = --inside ]; then
     fi
     # A first start: the trainer has not yet written its font into the font folder.
     rm -f "$WINEPREFIX/drive_c/windows/Fonts/Calimor.ttf"
-    E2E_FONT_SYSTEM=$system exec timeout -k 5 300 wine 'W:\e2e_fonts.exe'
+    # One system's run: RUN_BOUND x 3 systems is below CTest's TIMEOUT for the test (README, "Time
+    # limits").
+    RUN_BOUND=300
+    E2E_FONT_SYSTEM=$system exec timeout -k 5 "$RUN_BOUND" wine 'W:\e2e_fonts.exe'
 fi
 
 exe=$(realpath "$1")

@@ -347,7 +347,7 @@ TEST_F(TextsOfTheWindow, StatusLineReadsAfterARun) {
 TEST_F(TextsOfTheWindow, TheTitleIsSavedActiveAndInactive) {
     wchar_t text[64] = {};
     GetWindowTextW(main_, text, 64);
-    EXPECT_EQ(std::wstring_view(text), kTrainerTitle);
+    EXPECT_TEXT_EQ(text, kTrainerTitle);
     const std::wstring base = shot_base() + L"-title";
     save_text(kTrainerTitle, base + L".txt");
     const auto active = title_when_active();

@@ -149,9 +149,9 @@ TEST_F(GuideTest, HotkeyTableHasTheWindowsThirteenHelpLinesInOrder) {
     const auto help = help_hotkey_lines(text_of(component(main_, kHelp)));
     ASSERT_EQ(help.size(), 13u) << "hotkey lines in the window's help text:\n" << listed(help);
     const auto guide = guide_hotkey_rows(guide_);
-    EXPECT_EQ(guide, help) << "the guide's table under \"" << utf8(kHotkeySection) << "\":\n"
-                           << listed(guide) << "the window's help lines:\n"
-                           << listed(help);
+    EXPECT_TEXT_EQ(guide, help) << "the guide's table under \"" << utf8(kHotkeySection) << "\":\n"
+                                << listed(guide) << "the window's help lines:\n"
+                                << listed(help);
 }
 
 TEST_F(GuideTest, AboutPageNamesTheGuidesFile) {

@@ -168,13 +168,14 @@ void mouse(DWORD flags, POINT screen) {
     SendInput(1, &in, sizeof in);
 }
 
-// A message to a window of the program under test, answered within 20 s or failed: a window that
-// stops answering fails the test instead of holding it.
+// A message to a window of the program under test, answered within kAnswerLimit or failed: a
+// window that stops answering fails the test instead of holding it.
 LRESULT ask(HWND hwnd, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(hwnd, msg, wparam, lparam, SMTO_NORMAL, 20000, &result)) {
-        ADD_FAILURE() << "no answer within 20 s to message 0x" << std::hex << msg << " sent to "
-                      << hwnd;
+    if (!SendMessageTimeoutW(hwnd, msg, wparam, lparam, SMTO_NORMAL,
+                             static_cast<UINT>(kAnswerLimit.count() * 1000), &result)) {
+        ADD_FAILURE() << "no answer within " << kAnswerLimit.count() << " s to message 0x"
+                      << std::hex << msg << " sent to " << hwnd;
         return 0;
     }
     return static_cast<LRESULT>(result);
@@ -190,13 +191,13 @@ Process::Process(const std::wstring& exe, const std::wstring& args) {
     // returned within 0.9 s.
     for (int tries = 1;; ++tries) {
         DWORD error = 0;
-        if (Start::run(exe, cmd, 60s, info_, error)) return;
-        if ((error != ERROR_INTERNAL_ERROR && error != ERROR_TIMEOUT) || tries == 3) {
+        if (Start::run(exe, cmd, kStartLimit, info_, error)) return;
+        if ((error != ERROR_INTERNAL_ERROR && error != ERROR_TIMEOUT) || tries == kStartTries) {
             ADD_FAILURE() << "cannot start program, error " << error << " (try " << tries << ")";
             return;
         }
         std::fprintf(stderr, "Wine lost the start of %ls (%s); starting it again\n", exe.c_str(),
-                     error == ERROR_TIMEOUT ? "no return in 60 s" : "error 1359");
+                     error == ERROR_TIMEOUT ? "no return in time" : "error 1359");
         std::this_thread::sleep_for(1s);
     }
 }
@@ -215,14 +216,23 @@ bool Process::running() const {
     return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-DWORD Process::wait(std::chrono::milliseconds timeout) {
-    if (!info_.hProcess) return STILL_ACTIVE;
-    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
-        return STILL_ACTIVE;
+Ending Process::wait(std::chrono::milliseconds timeout) {
+    Ending ending{false, 0, timeout};
+    if (info_.hProcess &&
+        WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0) {
+        ending.ended = GetExitCodeProcess(info_.hProcess, &ending.code) != FALSE;
     }
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
+    return ending;
+}
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    if (!ending.ended) {
+        *out << "still running after " << ending.waited.count() / 1000.0 << " s";
+    } else if (ending.code >= 0x80000000u) {
+        *out << "ended with exit code 0x" << std::hex << ending.code << std::dec;
+    } else {
+        *out << "ended with exit code " << ending.code;
+    }
 }
 
 HWND Process::window(std::wstring_view title, std::chrono::milliseconds timeout) const {
@@ -372,10 +382,9 @@ HWND component(HWND main, int id) {
 std::wstring text_of(HWND hwnd) {
     wchar_t buf[2048] = {};
     DWORD_PTR result = 0;
-    // Under qemu (the x86 exe) the trainer's first answer after its window shows took more than
-    // 5 s: its start-up was still busy. The question waits for it: with SMTO_ABORTIFHUNG, Wine
+    // The question waits for a busy start-up (kTextAnswerLimit): with SMTO_ABORTIFHUNG, Wine
     // refuses at once a thread that has read no message for 5 s.
-    constexpr UINT kTimeoutMs = sizeof(void*) == 4 ? 60000 : 5000;
+    constexpr UINT kTimeoutMs = static_cast<UINT>(kTextAnswerLimit.count() * 1000);
     if (SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
                             kTimeoutMs, &result) == 0) {
         // Unlike any window's text, so that a comparison that fails says there was no answer.

@@ -25,8 +25,40 @@ inline constexpr wchar_t kTrainerTitle[] = L"Kestad 侠盗车手罪恶都市外�
 // dwExtraInfo of every key the tests inject; the trainer's own keys carry 0.
 inline constexpr ULONG_PTR kTestMark = 0x7E57;
 
+// The harness's time limits. Each is a bound on one wait, well inside the test program's own
+// (README, "Time limits", orders them with the scripts' and CTest's).
+// A start of a program that Wine does not return from is given up after this, and tried again
+// up to kStartTries times in all.
+inline constexpr std::chrono::seconds kStartLimit = 60s;
+inline constexpr int kStartTries = 3;
+// The trainer's window appearing after its start.
+inline constexpr std::chrono::seconds kWindowLimit = 20s;
+// A message to a window of the program under test answered (other than for its text).
+inline constexpr std::chrono::seconds kAnswerLimit = 20s;
+// A window's text answered. Under qemu (the x86 exe) the trainer's first answer after its window
+// shows took more than 5 s: its start-up was still busy.
+inline constexpr std::chrono::seconds kTextAnswerLimit = sizeof(void*) == 4 ? 60s : 5s;
+// A round trip (WM_NULL) to the trainer's window while a patch run waits for a held file.
+inline constexpr std::chrono::seconds kRoundTripLimit = 10s;
+
 // Folder of the running test program; the programs under test are built beside it.
 std::wstring build_dir();
+
+// How a process ended, or that it had not within the time waited for it; a failed check says it
+// in words ("still running after 10 s"), not as STILL_ACTIVE's number.
+struct Ending {
+    bool ended = false;
+    DWORD code = 0;  // the exit code, once ended
+    std::chrono::milliseconds waited{};
+    bool operator==(const Ending& other) const {
+        return ended == other.ended && (!ended || code == other.code);
+    }
+};
+// The ending a check expects: the process ended with this exit code.
+inline Ending exited(DWORD code) {
+    return {true, code, {}};
+}
+void PrintTo(const Ending& ending, std::ostream* out);
 
 // A program this test started; ended (only this one) when the object goes.
 class Process {
@@ -38,10 +70,10 @@ class Process {
 
     DWORD pid() const { return info_.dwProcessId; }
     bool running() const;
-    // The exit code, or STILL_ACTIVE if it does not end in time.
-    DWORD wait(std::chrono::milliseconds timeout);
+    // How it ended, waiting up to the timeout for it to end.
+    Ending wait(std::chrono::milliseconds timeout);
     // The process's visible top-level window with this title, waiting for it to appear.
-    HWND window(std::wstring_view title, std::chrono::milliseconds timeout = 20s) const;
+    HWND window(std::wstring_view title, std::chrono::milliseconds timeout = kWindowLimit) const;
     // Top-level windows of the process with this class name (e.g. "#32770", a message box).
     std::vector<HWND> windows_of_class(std::wstring_view cls) const;
 
@@ -123,8 +155,6 @@ const char* component_name(int id);
 // and a COLORREF as the 0x00RRGGBB it stands for, in hex.
 using support::utf8;
 std::string hex_colour(COLORREF colour);
-// Two texts compared as UTF-8: a failure shows both as text.
-#define EXPECT_TEXT_EQ(actual, expected) EXPECT_EQ(::e2e::utf8(actual), ::e2e::utf8(expected))
 
 // The header of a 32-bit DIB of top-down rows, 0x00RRGGBB each.
 inline BITMAPINFO top_down_dib(int width, int height) {

@@ -120,7 +120,7 @@ TEST_F(HotkeyTest, AltF1CtrlShiftF1AndPlainF1TypeNothing) {
 
 TEST_F(HotkeyTest, ClosingTheWindowEndsTheProcessWithCodeZero) {
     PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(trainer_->wait(10s), 0u);
+    EXPECT_EQ(trainer_->wait(10s), exited(0));
 }
 
 TEST(HotkeyConflict, ATakenCtrlF5StoresZeroButLaterSlotsKeepTheirIds) {

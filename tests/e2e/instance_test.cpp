@@ -49,7 +49,7 @@ void expect_one_sequence(const StandinGame& game) {
 
 void close_and_expect_no_trainer_left(Process& trainer, HWND main) {
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(trainer.wait(10s), 0u);
+    EXPECT_EQ(trainer.wait(10s), exited(0));
     EXPECT_TRUE(wait_until([] { return trainer_processes() == 0; }, 5s))
         << trainer_processes() << " trainer processes are left";
 }
@@ -70,7 +70,7 @@ TEST(SecondStart, EndsWithCodeZeroAndBringsTheRunningWindowToTheFront) {
 
         const auto started = std::chrono::steady_clock::now();
         auto second = start_second();
-        EXPECT_EQ(second->wait(15s), 0u);
+        EXPECT_EQ(second->wait(15s), exited(0));
         std::printf("second start ended after %lld ms\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - started)
@@ -125,7 +125,7 @@ TEST_F(HeldClaim, AStartWaitsForTheHolderToEndThenRunsAsTheOnlyCopy) {
 TEST_F(HeldClaim, AHolderWithoutAWindowEndsTheStartWithinSecondsHavingDoneNothing) {
     const auto started = std::chrono::steady_clock::now();
     auto trainer = start_second();
-    EXPECT_EQ(trainer->wait(20s), 1u);
+    EXPECT_EQ(trainer->wait(20s), exited(1));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_LT(took, 15s);
     EXPECT_GE(took, 4s) << "it gave up before a starting copy could show its window";

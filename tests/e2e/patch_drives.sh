@@ -51,26 +51,34 @@ mkdir -p "$library/steamapps"
 
 # Each run's time is said. A run that its time bound ends is run once more: each of the test's
 # waits has a bound of its own, so a test program that never ends is one that Wine or qemu never
-# returned to (a program's start that never returns, say). The processes running 10 s before the
-# bound are listed in the test's output, and the run's second try in the list the whole run prints
-# at its end.
+# returned to (a program's start that never returns, say). The processes of the run's own prefix
+# still running 10 s before the bound are listed in the test's output, and the run's second try
+# in the list the whole run prints at its end. The bound is above the longest whole test seen
+# (the x86 exe's, 379 s here), and RUN_BOUND x RUN_TRIES plus that is below CTest's TIMEOUT for
+# the test (tests/CMakeLists.txt), so that a run stalled on both tries ends and is said before
+# CTest ends the script (README, "Time limits").
+RUN_BOUND=450
+RUN_TRIES=2
+LIST_BEFORE=10
 run() { # gtest filter, with-prefix options...
-    local filter=$1 bound=600 try started ended said
+    local filter=$1 try started ended said
     shift
-    for try in 1 2; do
+    for try in $(seq "$RUN_TRIES"); do
         started=$SECONDS
         ended=0
         "$repo/tools/wine/with-prefix" "$@" "${common[@]}" -- bash -c '
             timeout -k 5 "$2" wine "W:\e2e_patch.exe" --gtest_filter="$1" &
             run=$!
-            if ! timeout $(($2 - 10)) tail --pid=$run -f /dev/null; then
-                echo "patch_drives.sh: $1 still running after $(($2 - 10)) s; the processes:"
-                ps -eo pid,ppid,stat,etimes,wchan:20,args
+            if ! timeout $(($2 - $3)) tail --pid=$run -f /dev/null; then
+                echo "patch_drives.sh: $1 still running after $(($2 - $3)) s; the processes of its prefix:"
+                own=$(grep -lsxzF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ |
+                    sed -n "s|^/proc/\([0-9]*\)/environ$|\1|p" | paste -sd,)
+                [ -z "$own" ] || ps -o pid,ppid,stat,etimes,wchan:20,args -p "$own"
             fi
-            wait $run' sh "$filter" "$bound" || ended=$?
+            wait $run' sh "$filter" "$RUN_BOUND" "$LIST_BEFORE" || ended=$?
         echo "patch_drives.sh: $filter took $((SECONDS - started)) s"
         case $ended in 124 | 137) ;; *) return $ended ;; esac
-        said="patch_drives.sh: $filter did not end within $bound s (try $try of 2)"
+        said="patch_drives.sh: $filter did not end within $RUN_BOUND s (try $try of $RUN_TRIES)"
         echo "$said"
         echo "$said" >>"${VCTRAINER_LEFTOVERS:-$HARNESS_DIR/leftovers}"
     done

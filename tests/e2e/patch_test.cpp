@@ -85,7 +85,7 @@ std::string read_file(const std::wstring& path) {
     HANDLE f = CreateFileW(extended(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "cannot read " << testing::PrintToString(path);
+        ADD_FAILURE() << "cannot read " << utf8(path);
         return out;
     }
     char buf[65536];
@@ -104,7 +104,7 @@ void write_file(const std::wstring& path, const std::string& bytes) {
         CreateDirectoryW(extended(path.substr(0, i)).c_str(), nullptr);
     }
     HANDLE f = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE) << "cannot write " << testing::PrintToString(path);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << "cannot write " << utf8(path);
     DWORD written = 0;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(f);
@@ -171,7 +171,7 @@ testing::AssertionResult same_tree(const Tree& actual, const Tree& expected) {
         if (!actual.contains(name)) differ += L" removed " + name + L";";
     }
     if (differ.empty()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << testing::PrintToString(differ);
+    return testing::AssertionFailure() << utf8(differ);
 }
 
 // Another program holding a file, as the running game or a virus scanner may (hold_file.exe, in
@@ -205,8 +205,7 @@ class Holder {
 // The file held, once it is.
 std::unique_ptr<Holder> hold(const std::wstring& how, const std::wstring& path) {
     auto holder = std::make_unique<Holder>(how, path);
-    EXPECT_TRUE(holder->ready(10s))
-        << "the file was not held (" << testing::PrintToString(how) << ")";
+    EXPECT_TRUE(holder->ready(10s)) << "the file was not held (" << utf8(how) << ")";
     return holder;
 }
 
@@ -317,13 +316,12 @@ class PatchTest : public ::testing::Test {
                 return is_final(status) && buttons_enabled();
             },
             timeout);
-        EXPECT_TRUE(ended) << "the run did not end; status: " << testing::PrintToString(status)
-                           << ", found last: " << testing::PrintToString(found);
+        EXPECT_TRUE(ended) << "the run did not end; status: " << utf8(status)
+                           << ", found last: " << utf8(found);
         if (ended) {
-            EXPECT_EQ(found, last_found)
+            EXPECT_TEXT_EQ(found, last_found)
                 << "another copy was found on the last drive; the definition file handled last: "
-                << testing::PrintToString(text(kLabel3))
-                << ", status: " << testing::PrintToString(status);
+                << utf8(text(kLabel3)) << ", status: " << utf8(status);
         }
         return status;
     }
@@ -364,7 +362,8 @@ class PatchTest : public ::testing::Test {
                 if (w.status != kRewritingText) return false;
                 const auto sent = steady_clock::now();
                 DWORD_PTR result = 0;
-                SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+                SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL,
+                                    static_cast<UINT>(kRoundTripLimit.count() * 1000), &result);
                 w.answers.push_back(since(sent));
                 if (waiting) waiting(since(clicked));
                 return false;
@@ -437,7 +436,7 @@ TEST_F(Drives, OnlyFixedDrivesAreSearched) {
 
     make_game(L"E:\\");
     EXPECT_TEXT_EQ(run(kPlaneButton, L"E:\\gta-vc.exe"), kPlaneText);
-    EXPECT_EQ(text(kLabel3), L"E:\\data\\default.ide");
+    EXPECT_TEXT_EQ(text(kLabel3), L"E:\\data\\default.ide");
     EXPECT_TRUE(buttons_enabled());
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), plane()));
     EXPECT_TRUE(same_bytes(read_file(L"D:\\data\\default.ide"), tank()))
@@ -461,7 +460,7 @@ TEST_F(Drives, NameMustMatchExactly) {
     write_file(L"E:\\data\\default.ide", tank());
     EXPECT_TEXT_EQ(run(kPlaneButton, L""), kNotFoundText);
     EXPECT_TRUE(buttons_enabled());
-    EXPECT_EQ(text(kLabel2), L"");
+    EXPECT_TEXT_EQ(text(kLabel2), L"");
     EXPECT_TRUE(same_bytes(read_file(L"E:\\data\\default.ide"), tank()));
 }
 
@@ -509,7 +508,7 @@ TEST_F(Drives, ClickWhileALaterDriveIsSearchedIsServedAfterTheRun) {
             << "the run had ended before the clicks were seen; the case shows nothing";
         // The clicks' run ends as any run does: E:'s search, the last, finds nothing.
         EXPECT_TEXT_EQ(run_end(L"", 60s, text(kStatus)), c.done);
-        EXPECT_EQ(text(kLabel3), L"C:\\A\\data\\default.ide");
+        EXPECT_TEXT_EQ(text(kLabel3), L"C:\\A\\data\\default.ide");
         EXPECT_TRUE(buttons_enabled());
         EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\data\\default.ide"), c.file));
         EXPECT_TRUE(same_bytes(read_file(L"C:\\A\\B\\data\\default.ide"), tank()));
@@ -549,8 +548,8 @@ TEST_F(Drives, GameOnBothDrivesRewritesCThenE) {
         },
         60s);
     EXPECT_EQ(seen, Seen::CFirst) << "0: neither rewritten, 2: E: first, 3: both at the first look";
-    EXPECT_EQ(run_end(L"E:\\vc\\gta-vc.exe"), kPlaneText);
-    EXPECT_EQ(text(kLabel3), e_ide);
+    EXPECT_TEXT_EQ(run_end(L"E:\\vc\\gta-vc.exe"), kPlaneText);
+    EXPECT_TEXT_EQ(text(kLabel3), e_ide);
     EXPECT_TRUE(same_bytes(read_file(c_ide), plane()));
     EXPECT_TRUE(same_bytes(read_file(e_ide), plane()));
 }
@@ -626,10 +625,10 @@ TEST_F(Drives, FailuresChangeNothingAndSaySo) {
             const auto holder = c.held ? hold(c.held, ide) : nullptr;
             start();
             const Waited waited = press_and_follow(kPlaneButton);
-            EXPECT_EQ(run_end(L"E:\\gta-vc.exe"), c.status);
+            EXPECT_TEXT_EQ(run_end(L"E:\\gta-vc.exe"), c.status);
             if (c.held) expect_answered(waited);
         }
-        EXPECT_EQ(text(kLabel3), ide);
+        EXPECT_TEXT_EQ(text(kLabel3), ide);
         EXPECT_TRUE(buttons_enabled());
         EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before));
     }
@@ -675,10 +674,10 @@ TEST_F(Drives, HeldFileIsWaitedForAMoment) {
         });
         expect_answered(waited);
         if (c.let_go) {
-            EXPECT_EQ(waited.status, kPlaneText) << "the status line: " << utf8(waited.status);
+            EXPECT_TEXT_EQ(waited.status, kPlaneText) << "the status line";
             EXPECT_EQ(holder.get(), nullptr) << "the run ended before the file was let go";
         } else {
-            EXPECT_EQ(waited.status, in_use_text(ide))
+            EXPECT_TEXT_EQ(waited.status, in_use_text(ide))
                 << "the status line: " << utf8(waited.status);
             EXPECT_LE(waited.to_final, kToldWithin)
                 << "the file held was told " << waited.to_final.count() << " ms after the click";
@@ -689,7 +688,7 @@ TEST_F(Drives, HeldFileIsWaitedForAMoment) {
         EXPECT_TRUE(same_tree(snapshot(folder), expected));
         if (reader) {
             EXPECT_TRUE(reader->ready()) << "the reader never met the new file";
-            EXPECT_EQ(reader->process().wait(5s), 0u)
+            EXPECT_EQ(reader->process().wait(5s), exited(0))
                 << "the reader got hold of the new file before it took the definition file's place";
         }
     }
@@ -710,7 +709,7 @@ TEST_F(Drives, ClosingTheWindowWhileAFileIsWaitedForWritesNothing) {
         << "the replacement was never seen waiting";
     PostMessageW(main_, WM_CLOSE, 0, 0);
     holder.reset();
-    EXPECT_EQ(trainer_->wait(20s), 0u) << "the trainer did not end normally";
+    EXPECT_EQ(trainer_->wait(20s), exited(0)) << "the trainer did not end normally";
     EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before)) << "written after the window closed";
 }
 
@@ -732,7 +731,7 @@ TEST_F(Drives, KilledWhileAFileIsWaitedForLeavesNothing) {
         ASSERT_NE(trainer, nullptr);
         EXPECT_TRUE(TerminateProcess(trainer, 9));
         CloseHandle(trainer);
-        EXPECT_EQ(trainer_->wait(20s), 9u) << "the trainer was not ended";
+        EXPECT_EQ(trainer_->wait(20s), exited(9)) << "the trainer was not ended";
     }
     EXPECT_TRUE(same_tree(snapshot(L"E:\\", L"slow"), before)) << "left in the game's folder";
     // And the next run finds the names free, and leaves nothing either.
@@ -763,7 +762,7 @@ TEST_F(Drives, PlayersOwnNewFilesAreKept) {
         press_and_follow(kTankButton, [&](std::chrono::milliseconds since) {
             if (since >= 600ms) holder.reset();
         });
-        EXPECT_EQ(run_end(L"E:\\gta-vc.exe"), kTankText);
+        EXPECT_TEXT_EQ(run_end(L"E:\\gta-vc.exe"), kTankText);
     }
     after[L"default.ide"] = tank();
     EXPECT_TRUE(same_tree(snapshot(L"E:\\data\\"), after));
@@ -801,7 +800,7 @@ TEST_F(Drives, LongPathFailureShowsItsAdviceInsideTheStatusLine) {
     CreateDirectoryW(shots.c_str(), nullptr);
     save_shot(group, shots + L"long-path-before.bmp");
     press(kPlaneButton);
-    EXPECT_EQ(run_end(folder + L"gta-vc.exe"), read_only_text(ide));
+    EXPECT_TEXT_EQ(run_end(folder + L"gta-vc.exe"), read_only_text(ide));
     SetCursorPos(0, 0);
     std::this_thread::sleep_for(500ms);
     const auto after = screen_pixels(group);
@@ -828,7 +827,7 @@ TEST_F(Drives, LongPathFailureShowsItsAdviceInsideTheStatusLine) {
     EXPECT_EQ(changed, 0) << "pixels outside the status line changed";
 
     // The searched-entry label shows the game's path on one line: one band of rows with ink.
-    EXPECT_EQ(text(kLabel1), folder + L"gta-vc.exe");
+    EXPECT_TEXT_EQ(text(kLabel1), folder + L"gta-vc.exe");
     RECT entry = rect(kLabel1);
     InflateRect(&entry, -2, -2);
     EXPECT_EQ(Ink::of_screen(entry).lines().size(), 1u) << "lines of the searched entry";
@@ -850,7 +849,7 @@ TEST_F(Drives, FailureOnCStaysShownAfterSuccessOnE) {
 TEST_F(Drives, NoGameAnywhere) {
     EXPECT_TEXT_EQ(run(kTankButton, L""), kNotFoundText);
     EXPECT_TRUE(buttons_enabled());
-    EXPECT_EQ(text(kLabel2), L"");
+    EXPECT_TEXT_EQ(text(kLabel2), L"");
 }
 
 // C: is a network drive; fixed E: holds a game whose data folder only an administrator may write
@@ -905,7 +904,7 @@ TEST_F(Hostile, ClosingTheWindowStopsTheRun) {
     ASSERT_TRUE(wait_until([&] { return text(kLabel1).starts_with(L"F:\\"); }, 60s))
         << "F: was not seen being searched";
     PostMessageW(main_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(trainer_->wait(20s), 0u) << "the trainer did not end normally";
+    EXPECT_EQ(trainer_->wait(20s), exited(0)) << "the trainer did not end normally";
     EXPECT_TRUE(same_bytes(read_file(L"G:\\data\\default.ide"), tank()))
         << "written after the window closed";
 }
@@ -957,7 +956,7 @@ TEST_F(Beside, CopyBesideTheTrainerIsPatchedOtherDrivesWalked) {
         // disk, so A still comes first.
         make_game(L"E:\\B\\");
         make_game(L"E:\\A\\");
-        ASSERT_EQ(listing(L"E:\\"), (std::vector<std::wstring>{L"A", L"B"}))
+        ASSERT_TEXT_EQ(listing(L"E:\\"), (std::vector<std::wstring>{L"A", L"B"}))
             << "A is not the first game in E:'s walk";
         trainer_exe_.clear();
         if (!c.trainer_folder.empty()) {
@@ -969,8 +968,8 @@ TEST_F(Beside, CopyBesideTheTrainerIsPatchedOtherDrivesWalked) {
         const Tree before = snapshot(c.passed_over);
 
         EXPECT_TEXT_EQ(run(kPlaneButton, c.patched + L"gta-vc.exe"), kPlaneText);
-        EXPECT_EQ(text(kLabel1), c.patched + L"gta-vc.exe");
-        EXPECT_EQ(text(kLabel3), c.patched + L"data\\default.ide");
+        EXPECT_TEXT_EQ(text(kLabel1), c.patched + L"gta-vc.exe");
+        EXPECT_TEXT_EQ(text(kLabel3), c.patched + L"data\\default.ide");
         EXPECT_TRUE(same_bytes(read_file(c.patched + L"data\\default.ide"), plane()));
         EXPECT_TRUE(same_tree(snapshot(c.passed_over), before));
         EXPECT_TRUE(same_bytes(read_file(L"D:\\games\\vc\\data\\default.ide"), plane()))
@@ -1016,7 +1015,7 @@ struct RegistryValue {
         static const auto set_value = reinterpret_cast<SetValue>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetValueKey")));
         HKEY k = open(KEY_SET_VALUE);
-        ASSERT_NE(k, nullptr) << testing::PrintToString(std::wstring(key));
+        ASSERT_NE(k, nullptr) << utf8(std::wstring(key));
         std::wstring value_name = name;
         UNICODE_STRING n{static_cast<USHORT>(value_name.size() * 2),
                          static_cast<USHORT>(value_name.size() * 2), value_name.data()};
@@ -1102,8 +1101,8 @@ class Stores : public PatchTest {
     void expect_patched_and_root_kept(const std::wstring& found) {
         const Tree root = game_copy(L"F:\\");
         EXPECT_TEXT_EQ(run(kPlaneButton, found + L"gta-vc.exe"), kPlaneText);
-        EXPECT_EQ(text(kLabel1), found + L"gta-vc.exe");
-        EXPECT_EQ(text(kLabel3), found + L"data\\default.ide");
+        EXPECT_TEXT_EQ(text(kLabel1), found + L"gta-vc.exe");
+        EXPECT_TEXT_EQ(text(kLabel3), found + L"data\\default.ide");
         EXPECT_TRUE(same_bytes(read_file(found + L"data\\default.ide"), plane()));
         EXPECT_TRUE(same_tree(game_copy(L"F:\\"), root)) << "F:'s root copy was touched";
         EXPECT_TRUE(
@@ -1265,7 +1264,7 @@ TEST_F(Stores, BrokenRecordsEndAsAWalkWould) {
         const std::wstring done = plane_next ? kPlaneText : kTankText;
         const std::wstring before = text(kStatus);
         press(button);
-        EXPECT_EQ(run_end(L"F:\\gta-vc.exe", 20s, before), done);
+        EXPECT_TEXT_EQ(run_end(L"F:\\gta-vc.exe", 20s, before), done);
         EXPECT_TRUE(same_bytes(read_file(L"F:\\data\\default.ide"), plane_next ? plane() : tank()));
         EXPECT_TRUE(same_tree(snapshot(kLibraryGame), library));
         EXPECT_TRUE(same_tree(snapshot(L"N:\\"), others));
@@ -1308,7 +1307,7 @@ TEST_F(Proton, TheGameBesideThePrefixIsPatchedAndZIsNotWalked) {
     const Tree root = game_copy(L"Z:\\");
 
     EXPECT_TEXT_EQ(run(kPlaneButton, std::wstring(kGame) + L"gta-vc.exe"), kPlaneText);
-    EXPECT_EQ(text(kLabel1), std::wstring(kGame) + L"gta-vc.exe");
+    EXPECT_TEXT_EQ(text(kLabel1), std::wstring(kGame) + L"gta-vc.exe");
     EXPECT_TRUE(same_bytes(read_file(std::wstring(kGame) + L"data\\default.ide"), plane()));
     EXPECT_TRUE(same_tree(game_copy(L"Z:\\"), root)) << "Z: was walked";
 }

@@ -250,7 +250,7 @@ TEST_F(VoicePromptTest, ClosingTheWindowStopsThePromptAndTheProcessThenEnds) {
     ASSERT_TRUE(wait_until([&] { return capture_.streams().size() == 2; }, 20s));
     ASSERT_TRUE(wait_until([&] { return capture_.captured_bytes() > 300000; }, 20s));
     PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(trainer_->wait(10s), 0u);
+    EXPECT_EQ(trainer_->wait(10s), exited(0));
 
     const auto at_exit = capture_.streams();
     std::this_thread::sleep_for(1s);
@@ -313,7 +313,7 @@ TEST_F(NoSoundDeviceTest, ClosingWhileAPlaybackWaitsForItsDeviceEndsAtOnce) {
     ASSERT_TRUE(wait_until([&] { return thread_count(trainer_->pid()) > baseline_; }, 3s));
     const auto start = std::chrono::steady_clock::now();
     PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(trainer_->wait(10s), 0u);
+    EXPECT_EQ(trainer_->wait(10s), exited(0));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "shutdown sat out the device wait";
 }
 

@@ -210,7 +210,7 @@ TEST_F(WindowTest, EveryComponentHasItsParentRectangleVisibilityAndText) {
         EXPECT_EQ(IsWindowVisible(h) != FALSE, c.shown_at_start);
         EXPECT_TRUE(IsWindowEnabled(h));
         if (c.text) {
-            EXPECT_EQ(text_of(h), c.text);
+            EXPECT_TEXT_EQ(text_of(h), c.text);
         }
     }
 }
@@ -230,16 +230,16 @@ TEST_F(WindowTest, SiblingsStackInTemplateOrder) {
 TEST_F(WindowTest, TabsAndPageZeroShowTheHelpText) {
     ASSERT_EQ(tab_count(tabs_), 4);
     const wchar_t* pages[] = {L"游戏外挂", L"效果预览", L"相关链接", L"坦克VS飞机"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(tab_item_text(tabs_, i), pages[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_TEXT_EQ(tab_item_text(tabs_, i), pages[i]);
     EXPECT_EQ(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0), 0);
 
     const auto lines = lines_of(text_of(component(main_, kHelp)));
     ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[0], L"热键与功能说明：");
-    EXPECT_EQ(lines[1], kUnderscores);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(lines[2 + i], kHotkeyLines[i]);
-    EXPECT_EQ(lines[15], kUnderscores);
-    EXPECT_EQ(lines[16], L"");
+    EXPECT_TEXT_EQ(lines[0], L"热键与功能说明：");
+    EXPECT_TEXT_EQ(lines[1], kUnderscores);
+    for (int i = 0; i < 13; ++i) EXPECT_TEXT_EQ(lines[2 + i], kHotkeyLines[i]);
+    EXPECT_TEXT_EQ(lines[15], kUnderscores);
+    EXPECT_TEXT_EQ(lines[16], L"");
     EXPECT_NE(lines[17].find(L"罪恶都市"), std::wstring::npos);
     EXPECT_NE(lines[17].find(L"Kestad"), std::wstring::npos);
     EXPECT_NE(text_of(component(main_, kHelp)).back(), L'\n');
@@ -248,16 +248,16 @@ TEST_F(WindowTest, TabsAndPageZeroShowTheHelpText) {
 TEST_F(WindowTest, AboutTextHasHeadingRulesAndFourEntries) {
     const std::wstring about = text_of(component(main_, kAbout));
     ASSERT_GE(about.size(), 2u);
-    EXPECT_EQ(about.substr(about.size() - 2), L"\r\n");
+    EXPECT_TEXT_EQ(about.substr(about.size() - 2), L"\r\n");
     const auto lines = lines_of(about);
     ASSERT_EQ(lines.size(), 11u);
-    EXPECT_EQ(lines[1], kUnderscores);
-    for (int i : {2, 4, 6, 8}) EXPECT_EQ(lines[i], L"") << i;
+    EXPECT_TEXT_EQ(lines[1], kUnderscores);
+    for (int i : {2, 4, 6, 8}) EXPECT_TEXT_EQ(lines[i], L"") << i;
     for (int i : {3, 5, 7, 9}) EXPECT_FALSE(lines[i].empty()) << i;
     // The contact entry points to the README instead of a number nobody answers.
     EXPECT_NE(lines[7].find(L"README"), std::wstring::npos);
     EXPECT_NE(lines[9].find(L"罪恶都市"), std::wstring::npos);
-    EXPECT_EQ(lines[10], kUnderscores);
+    EXPECT_TEXT_EQ(lines[10], kUnderscores);
 }
 
 TEST_F(WindowTest, NoTextShowsAnInventedContactNumber) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 using patcher::recorded_places;
@@ -95,7 +97,7 @@ const std::wstring kGameOnZ = L"Z:\\home\\p\\lib\\steamapps\\common\\Grand Theft
 
 TEST(Stores, SteamsLibrariesOnWindows) {
     MemoryRecords r = steam_on_e();
-    EXPECT_EQ(recorded_places(r, kDrives), std::vector<std::wstring>{kGameOnF});
+    EXPECT_TEXT_EQ(recorded_places(r, kDrives), (std::vector<std::wstring>{kGameOnF}));
     // Steam's list, then each library's manifest: E:\steam and E:\Steam are one library.
     const std::vector<std::wstring> read = {
         L"E:\\steam\\steamapps\\libraryfolders.vdf",
@@ -154,19 +156,19 @@ TEST(Stores, SteamsListInItsOlderFormAndBothRegistryValues) {
         "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1\"\n"
         "\t\"1\"\t\t\"F:\\\\SteamLibrary\"\n}\n";
     r.files[L"F:\\SteamLibrary\\steamapps\\appmanifest_12110.acf"] = kManifest;
-    EXPECT_EQ(recorded_places(r, kDrives), std::vector<std::wstring>{kGameOnF});
+    EXPECT_TEXT_EQ(recorded_places(r, kDrives), (std::vector<std::wstring>{kGameOnF}));
 }
 
 // Only the run's drives are read, and only places on them are given.
 TEST(Stores, NothingOffTheRunsDrives) {
     MemoryRecords r = steam_on_e();
     r.registry[kLauncher] = L"G:\\Games\\Vice City";
-    EXPECT_EQ(recorded_places(r, {L"C:", L"E:"}), std::vector<std::wstring>{});
+    EXPECT_TEXT_EQ(recorded_places(r, {L"C:", L"E:"}), (std::vector<std::wstring>{}));
     const std::vector<std::wstring> read = {L"E:\\steam\\steamapps\\libraryfolders.vdf",
                                             L"E:\\steam\\steamapps\\appmanifest_12110.acf"};
     EXPECT_EQ(r.read, read);
     MemoryRecords none = steam_on_e();
-    EXPECT_EQ(recorded_places(none, {L"C:", L"F:"}), std::vector<std::wstring>{});
+    EXPECT_TEXT_EQ(recorded_places(none, {L"C:", L"F:"}), (std::vector<std::wstring>{}));
     EXPECT_TRUE(none.read.empty());
 }
 
@@ -198,7 +200,7 @@ TEST(Stores, NoProtonPlaceOutsideTheGamesPrefix) {
         r.c_drive_unix = c.c_drive;
         r.windows_of["lib"] = L"Z:\\home\\p\\lib";
         r.windows_of[""] = L"Z:\\home\\p\\lib";
-        EXPECT_EQ(recorded_places(r, kDrives), std::vector<std::wstring>{}) << c.what;
+        EXPECT_TEXT_EQ(recorded_places(r, kDrives), (std::vector<std::wstring>{})) << c.what;
     }
 }
 
@@ -305,7 +307,7 @@ TEST(Stores, FullFolder) {
         {std::wstring(L"F:\\Gam\0es", 9), L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(patcher::full_folder(c.recorded), c.folder) << testing::PrintToString(c.recorded);
+        EXPECT_TEXT_EQ(patcher::full_folder(c.recorded), c.folder) << support::utf8(c.recorded);
     }
 }
 

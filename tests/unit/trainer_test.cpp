@@ -9,6 +9,7 @@
 #include "trainer/auto_modes.h"
 #include "trainer/cheats.h"
 #include "trainer/hotkeys.h"
+#include "utf8.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(TrainerTest, AutoModeToggleSwitchesBetweenOnIntervalAndTheLongOffPeriod) 
         trainer::toggle_auto_health();
         EXPECT_EQ(fake::runtime().intervals[L"时钟1"], c.after) << c.before;
         EXPECT_EQ(fake::runtime().intervals[L"时钟2"], 500);
-        EXPECT_EQ(fake::runtime().interval_writes, std::vector<std::wstring>{L"时钟1"});
+        EXPECT_TEXT_EQ(fake::runtime().interval_writes, (std::vector<std::wstring>{L"时钟1"}));
     }
     const struct { int before, after; } wanted[] = {{0, 500}, {500, kOff}, {kOff, 500}, {300, 500}};
     for (const auto& c : wanted) {
@@ -177,7 +178,7 @@ TEST_F(TrainerTest, AutoModeToggleSwitchesBetweenOnIntervalAndTheLongOffPeriod) 
         fake::runtime().intervals[L"时钟2"] = c.before;
         trainer::toggle_auto_clear_wanted();
         EXPECT_EQ(fake::runtime().intervals[L"时钟2"], c.after) << c.before;
-        EXPECT_EQ(fake::runtime().interval_writes, std::vector<std::wstring>{L"时钟2"});
+        EXPECT_TEXT_EQ(fake::runtime().interval_writes, (std::vector<std::wstring>{L"时钟2"}));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 using patcher::Entry;
@@ -72,7 +74,7 @@ TEST(Walk, FilesBeforeSubfoldersDepthFirstInListingOrder) {
         {L"C:\\B\\", {{L".", kDir}, {L"..", kDir}, {L"gta-vc.exe", kFile}}},
     };
     const auto result = w.run();
-    EXPECT_EQ(result.match, L"C:\\B\\gta-vc.exe");
+    EXPECT_TEXT_EQ(result.match, L"C:\\B\\gta-vc.exe");
     EXPECT_FALSE(result.stopped);
     // The first entry of a folder is examined even when it is a folder ("A", "."), as the
     // listing that finds files has always let it through.
@@ -83,7 +85,7 @@ TEST(Walk, FilesBeforeSubfoldersDepthFirstInListingOrder) {
     EXPECT_EQ(w.recorder.seen, expected);
     // Each folder is listed exactly once.
     const std::vector<std::wstring> listed = {L"C:\\", L"C:\\A\\", L"C:\\A\\A1\\", L"C:\\B\\"};
-    EXPECT_EQ(w.folders.listed, listed);
+    EXPECT_TEXT_EQ(w.folders.listed, listed);
 }
 
 TEST(Walk, FirstMatchWins) {
@@ -112,7 +114,7 @@ TEST(Walk, FirstMatchWins) {
     for (const auto& c : cases) {
         Walk w;
         w.folders.tree = c.tree;
-        EXPECT_EQ(w.run().match, c.match) << c.what;
+        EXPECT_TEXT_EQ(w.run().match, c.match) << c.what;
     }
 }
 
@@ -160,9 +162,9 @@ TEST(Walk, EntersEveryRealFolderAndNoLink) {
         // Whatever a link leads to is never listed, also when it leads back up (a loop).
         {L"C:\\link\\", {{L".", kDir}, {L"gta-vc.exe", kFile}}},
     };
-    EXPECT_EQ(w.run().match, L"");
+    EXPECT_TEXT_EQ(w.run().match, L"");
     const std::vector<std::wstring> listed = {L"C:\\", L"C:\\hidden\\", L"C:\\sys\\"};
-    EXPECT_EQ(w.folders.listed, listed);
+    EXPECT_TEXT_EQ(w.folders.listed, listed);
 }
 
 TEST(Walk, UnlistableFolderCountsAsEmpty) {
@@ -171,7 +173,7 @@ TEST(Walk, UnlistableFolderCountsAsEmpty) {
         {L"C:\\", {{L"denied", kDir}, {L"ok", kDir}}},
         {L"C:\\ok\\", {{L".", kDir}, {L"gta-vc.exe", kFile}}},
     };
-    EXPECT_EQ(w.run().match, L"C:\\ok\\gta-vc.exe");
+    EXPECT_TEXT_EQ(w.run().match, L"C:\\ok\\gta-vc.exe");
 }
 
 TEST(Walk, StopsAtThePumpThatSaysSo) {
@@ -184,9 +186,9 @@ TEST(Walk, StopsAtThePumpThatSaysSo) {
     w.recorder.pumps_left = 2;  // the third pump, before C:\B\ is listed, says stop
     const auto result = w.run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(result.match, L"");
+    EXPECT_TEXT_EQ(result.match, L"");
     const std::vector<std::wstring> listed = {L"C:\\", L"C:\\A\\"};
-    EXPECT_EQ(w.folders.listed, listed);
+    EXPECT_TEXT_EQ(w.folders.listed, listed);
 }
 
 // Deeper than a recursive walk would survive: C:\d\d\...\d\, 8,000 levels.
@@ -260,9 +262,9 @@ TEST(Beside, NearestFolderOnTheWayUpThatHoldsTheGame) {
         Walk w;
         w.folders.tree = tree;
         const auto result = w.beside(c.start);
-        EXPECT_EQ(result.match, c.match);
+        EXPECT_TEXT_EQ(result.match, c.match);
         EXPECT_FALSE(result.stopped);
-        EXPECT_EQ(w.folders.listed, c.listed);
+        EXPECT_TEXT_EQ(w.folders.listed, c.listed);
     }
 }
 
@@ -273,9 +275,9 @@ TEST(Beside, NoGameOnTheWayUpListsNothingElse) {
         {L"C:\\A\\", {{L".", kDir}, {L"gta-vc.exe", kFile}}},
         {L"C:\\B\\", {{L".", kDir}, {L"vctrainer.exe", kFile}}},
     };
-    EXPECT_EQ(w.beside(L"C:\\B\\").match, L"");
+    EXPECT_TEXT_EQ(w.beside(L"C:\\B\\").match, L"");
     const std::vector<std::wstring> listed = {L"C:\\B\\", L"C:\\"};
-    EXPECT_EQ(w.folders.listed, listed);
+    EXPECT_TEXT_EQ(w.folders.listed, listed);
 }
 
 // The progress label ends on the game found, as after a walk that finds it; the window's
@@ -287,7 +289,7 @@ TEST(Beside, ShowsWhatItExaminesAndStopsWhenTold) {
         {L"C:\\B\\", {{L".", kDir}, {L"data", kDir}, {L"gta-vc.exe", kFile}, {L"t", kDir}}},
         {L"C:\\B\\t\\", {{L".", kDir}, {L"vctrainer.exe", kFile}}},
     };
-    EXPECT_EQ(w.beside(L"C:\\B\\t\\").match, L"C:\\B\\gta-vc.exe");
+    EXPECT_TEXT_EQ(w.beside(L"C:\\B\\t\\").match, L"C:\\B\\gta-vc.exe");
     const std::vector<std::wstring> seen = {L"pump", L"C:\\B\\t\\.", L"C:\\B\\t\\vctrainer.exe",
                                             L"pump", L"C:\\B\\.",    L"C:\\B\\gta-vc.exe"};
     EXPECT_EQ(w.recorder.seen, seen);
@@ -297,9 +299,9 @@ TEST(Beside, ShowsWhatItExaminesAndStopsWhenTold) {
     stopped.recorder.pumps_left = 1;  // the second pump, before C:\B\ is listed, says stop
     const auto result = stopped.beside(L"C:\\B\\t\\");
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(result.match, L"");
+    EXPECT_TEXT_EQ(result.match, L"");
     const std::vector<std::wstring> listed = {L"C:\\B\\t\\"};
-    EXPECT_EQ(stopped.folders.listed, listed);
+    EXPECT_TEXT_EQ(stopped.folders.listed, listed);
 }
 
 // The stores' places: only the drive's own, in the order given, each listed once, the drive
@@ -318,10 +320,10 @@ TEST(Places, OnlyTheDrivesOwnInTheirOrder) {
         L"e:\\Games\\VC\\", L"E:\\Later\\"};
     const auto result =
         patcher::find_in_places(w.drive, places, L"gta-vc.exe", w.folders, w.recorder);
-    EXPECT_EQ(result.match, L"E:\\Games\\VC\\gta-vc.exe");
+    EXPECT_TEXT_EQ(result.match, L"E:\\Games\\VC\\gta-vc.exe");
     const std::vector<std::wstring> listed = {L"E:\\Steam\\steamapps\\common\\GTA\\",
                                               L"E:\\Missing\\", L"E:\\Games\\VC\\"};
-    EXPECT_EQ(w.folders.listed, listed);
+    EXPECT_TEXT_EQ(w.folders.listed, listed);
 
     Walk none;
     none.folders.tree = w.folders.tree;

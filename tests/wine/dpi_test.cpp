@@ -267,20 +267,29 @@ TEST_F(DpiChange, FontsOfAnEarlierDpiAreReleased) {
     change_dpi(kSystemDpi);
 }
 
-// The icons follow the DPI: the icon resource holds 32 pixels only, the nearest size to any.
-TEST_F(DpiChange, TheWindowGetsItsIconsAtTheNewDpi) {
-    change_dpi(192);
-    for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
-        const auto icon =
-            reinterpret_cast<HICON>(SendMessageW(main_window(), WM_GETICON, which, 0));
-        ASSERT_NE(icon, nullptr) << (which == ICON_BIG ? "big" : "small") << " icon at 192 DPI";
-        ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP bm{};
-        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-        EXPECT_EQ(bm.bmWidth, 32) << (which == ICON_BIG ? "big" : "small") << " icon at 192 DPI";
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
+// The icons follow the DPI, each at the size that DPI asks for, drawn at that size (the icon
+// holds an image of each): the big one the template's 32 pixels scaled, the small one the
+// system's small-icon size at the DPI.
+TEST_F(DpiChange, TheWindowGetsItsIconsAtTheSizesTheNewDpiAsksFor) {
+    struct Case {
+        int dpi, big, small;
+    };
+    for (const Case c : {Case{120, 40, 20}, Case{144, 48, 24}, Case{192, 64, 32}}) {
+        change_dpi(c.dpi);
+        for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
+            const std::string what = std::string(which == ICON_BIG ? "the big" : "the small") +
+                                     " icon at " + std::to_string(c.dpi) + " DPI";
+            const auto icon =
+                reinterpret_cast<HICON>(SendMessageW(main_window(), WM_GETICON, which, 0));
+            ASSERT_NE(icon, nullptr) << what << ": none";
+            ICONINFO info{};
+            ASSERT_TRUE(GetIconInfo(icon, &info)) << what;
+            BITMAP bm{};
+            GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+            EXPECT_EQ(bm.bmWidth, which == ICON_BIG ? c.big : c.small) << what << ", pixels wide";
+            if (info.hbmColor) DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+        }
     }
     change_dpi(kSystemDpi);
 }

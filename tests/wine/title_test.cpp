@@ -155,10 +155,10 @@ TEST(TitleInAFramePaint, WinesQuestionGetsNoTextAndAnotherThreadsGetsTheTitle) {
         }
         g.interject = false;
         ASSERT_FALSE(g.wines.empty()) << "Wine painted no title bar";
-        EXPECT_EQ(g.wines, std::vector<std::wstring>(g.wines.size()))
+        EXPECT_TEXT_EQ(g.wines, std::vector<std::wstring>(g.wines.size()))
             << "Wine's painter was told " << quoted(g.wines)
             << ": it paints the title in its caption font";
-        EXPECT_EQ(g.helpers, std::vector<std::wstring>{kTitle})
+        EXPECT_TEXT_EQ(g.helpers, (std::vector<std::wstring>{kTitle}))
             << "another thread asking in the middle of the paint got " << quoted(g.helpers);
     }
 }
@@ -172,7 +172,7 @@ TEST(TitleInAFramePaint, APaintInsideAnotherLeavesTheOuterOneAsItWas) {
     g.nest = false;
     // The outer paint's question, the inner one's, and the outer one's after the inner paint.
     ASSERT_GE(g.wines.size(), 3u) << "Wine's paints asked " << g.wines.size() << " times";
-    EXPECT_EQ(g.wines, std::vector<std::wstring>(g.wines.size()))
+    EXPECT_TEXT_EQ(g.wines, std::vector<std::wstring>(g.wines.size()))
         << "the painter's questions were answered " << quoted(g.wines)
         << ": after the inner paint, the outer one's was taken for another thread's";
 }

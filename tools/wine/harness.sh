@@ -18,18 +18,36 @@ harness_free_display() {
     echo "$n"
 }
 
-harness_start_xvfb() {
-    n=$(harness_free_display)
-    Xvfb ":$n" -screen 0 1024x768x24 -r -nolisten tcp >/dev/null 2>&1 &
+# Starts Xvfb on display :$1 and waits (up to 10 s) until it answers; HARNESS_XVFB_PID is its
+# pid. The words after the number run each program (in a chroot, say); its log goes to
+# HARNESS_XVFB_LOG. The 32-bit session (tools/x86/session.sh) starts its display here too.
+harness_xvfb() { # display number, [command words that run a program]...
+    local n=$1 _
+    shift
+    "$@" Xvfb ":$n" -screen 0 1024x768x24 -r -nolisten tcp >"${HARNESS_XVFB_LOG:-/dev/null}" 2>&1 &
     HARNESS_XVFB_PID=$!
-    export DISPLAY=":$n"
     for _ in $(seq 1 100); do
-        if xdpyinfo >/dev/null 2>&1; then return 0; fi
+        if DISPLAY=":$n" "$@" xdpyinfo >/dev/null 2>&1; then return 0; fi
         if ! kill -0 "$HARNESS_XVFB_PID" 2>/dev/null; then break; fi
         sleep 0.1
     done
     harness_log "Xvfb on :$n did not come up"
     return 1
+}
+
+# A private display for this shell: Xvfb on the first free display number, in DISPLAY.
+harness_start_xvfb() {
+    local n
+    n=$(harness_free_display)
+    harness_xvfb "$n" || return 1
+    export DISPLAY=":$n"
+}
+
+# What the tests of a run had to say at its end (a run of a test made again, a process left
+# holding a test's output), from the list in the run's folder: the x64 harness's, or the 32-bit
+# session's (tools/x86/enter makes that the harness folder in there).
+harness_say_leftovers() { # the run's folder
+    if [ -s "$1/leftovers" ]; then cat "$1/leftovers" >&2; fi
 }
 
 harness_wine_env() {
@@ -84,8 +102,7 @@ harness_stop() {
         HARNESS_XVFB_PID=
     fi
     if [ -n "${HARNESS_DIR:-}" ]; then
-        # What a test had to say at the end of the whole run (a run of it made again, say).
-        if [ -s "$HARNESS_DIR/leftovers" ]; then cat "$HARNESS_DIR/leftovers" >&2; fi
+        harness_say_leftovers "$HARNESS_DIR"
         rm -rf "$HARNESS_DIR"
         HARNESS_DIR=
     fi

@@ -24,6 +24,8 @@
 # 1; tools/x86/enter then fails every x86 test with that reason.
 
 X86_REPO=$(cd "$(dirname "${BASH_SOURCE:-$0}")/../.." && pwd)
+# Its session's display and the end-of-run list of what tests left are the harness's.
+. "$X86_REPO/tools/wine/harness.sh"
 X86_STATE=${VCTRAINER_X86_DIR:-$X86_REPO/build/x86}
 X86_ROOT=$X86_STATE/root
 X86_MIRROR=${VCTRAINER_X86_MIRROR:-http://deb.debian.org/debian}
@@ -184,7 +186,7 @@ x86_stop() {
     fi
     if [ -n "${X86_SESSION:-}" ]; then
         # What tests left running (tools/x86/in-session.sh), said where the run's log shows it.
-        if [ -s "$X86_SESSION/leftovers" ]; then cat "$X86_SESSION/leftovers" >&2; fi
+        harness_say_leftovers "$X86_SESSION"
         rm -rf "$X86_SESSION"
         X86_SESSION=
     fi

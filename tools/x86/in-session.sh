@@ -36,14 +36,16 @@ err=$(pattern 2)
 scan='find /proc/[0-9]*/fd -maxdepth 1 \( -lname "$1" -o -lname "$2" \) |
     sed -n "s|^/proc/\([0-9]*\)/fd/.*|\1|p" | sort -un | grep -vx "$3"'
 left=$(/bin/sh -c "$scan" sh "$out" "$err" $$ 2>/dev/null)
+# README, "Time limits": well inside CTest's TIMEOUT once the test's own bound is added.
+LEFTOVERS_GRACE=30
 waited=0
-while [ -n "$left" ] && [ $waited -lt 30 ]; do
+while [ -n "$left" ] && [ $waited -lt $LEFTOVERS_GRACE ]; do
     sleep 1
     waited=$((waited + 1))
     left=$(/bin/sh -c "$scan" sh "$out" "$err" $$ 2>/dev/null)
 done
 if [ -n "$left" ]; then
-    said="x86: still running 30 s after the test ($*) ended, holding its output (killed):"
+    said="x86: still running $LEFTOVERS_GRACE s after the test ($*) ended, holding its output (killed):"
     for pid in $left; do
         command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || command="(gone)"
         said="$said

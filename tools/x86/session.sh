@@ -63,12 +63,9 @@ esac
 inside() { chroot "$root" /bin/sh -c 'cd "$1" && shift && exec "$@"' sh "$repo" "$@"; }
 
 # The private /tmp holds only this session's X socket: display 1 is free.
-inside Xvfb :1 -screen 0 1024x768x24 -r -nolisten tcp >"$session/xvfb.log" 2>&1 &
-for _ in $(seq 1 100); do
-    if DISPLAY=:1 inside xdpyinfo >/dev/null 2>&1; then break; fi
-    sleep 0.1
-done
-DISPLAY=:1 inside xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not come up in the chroot"
+. "$repo/tools/wine/harness.sh"
+HARNESS_XVFB_LOG=$session/xvfb.log harness_xvfb 1 inside 2>/dev/null ||
+    fail "Xvfb did not come up in the chroot"
 
 # The harness's own prefix, 32-bit: a copy of one made by the first session with this chroot.
 # wineboot takes minutes under qemu (34 s on an idle machine, 217 s on a loaded one), a copy a
