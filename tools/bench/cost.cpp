@@ -6,9 +6,8 @@
 // not count another process's context switches. Other lines are remarks. Exit code 1 when a
 // state could not be reached.
 #include <windows.h>
-// commctrl.h and tlhelp32.h need windows.h first.
+// commctrl.h needs windows.h first.
 #include <commctrl.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,19 +36,6 @@ void phase(const char* exe, const char* state) {
     std::printf("end\n");
     std::fflush(stdout);
     Sleep(1000);  // while cost.sh reads the state's last figures, before the next change
-}
-
-int thread_count(DWORD pid) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
-        if (te.th32OwnerProcessID == pid) ++n;
-    }
-    CloseHandle(snap);
-    return n;
 }
 
 void shift(WORD key) {
@@ -109,7 +95,7 @@ void spoken_help(DWORD pid) {
     ULONGLONG steady_since = GetTickCount64();
     while (GetTickCount64() < deadline) {
         Sleep(100);
-        const int n = thread_count(pid);
+        const int n = bench::thread_count(pid);
         peak = n > peak ? n : peak;
         if (n != last) {
             last = n;

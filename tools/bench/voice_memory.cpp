@@ -48,19 +48,6 @@ double private_mib(HANDLE process) {
     return bytes / 1048576.0;
 }
 
-int thread_count(DWORD pid) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
-        if (te.th32OwnerProcessID == pid) ++n;
-    }
-    CloseHandle(snap);
-    return n;
-}
-
 // Loaded modules: the first prompt loads the sound libraries, which stay for the process's life.
 int module_count(DWORD pid) {
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
@@ -82,7 +69,7 @@ Sample sample(HANDLE process, DWORD pid) {
         s.working_mib = pmc.WorkingSetSize / 1048576.0;
     }
     s.private_mib = private_mib(process);
-    s.threads = thread_count(pid);
+    s.threads = bench::thread_count(pid);
     s.modules = module_count(pid);
     return s;
 }
