@@ -19,6 +19,10 @@ namespace {
 void on_page_changed();
 void run_tests_when_shown();
 
+// How long the animation may take to go on (decoding its 42 frames first): under qemu (the x86
+// exe) decoding takes seconds.
+constexpr DWORD kPlayLimitMs = sizeof(void*) == 4 ? 60000 : 10000;
+
 const rt::ComponentTemplate kComponents[] = {
     {.kind = rt::Kind::TabControl,
      .name = L"tabs",
@@ -118,8 +122,6 @@ class PictureTest : public ::testing::Test {
         ASSERT_TRUE(main_ && tabs_ && box_);
         ASSERT_FALSE(preview_gif().empty()) << "the test's GIF resource";
         ASSERT_TRUE(SetWindowSubclass(box_, count_paints, 1, 0));
-        // Under qemu (the x86 exe) decoding the 42 frames takes seconds.
-        wait_ms_ = sizeof(void*) == 4 ? 60000 : 10000;
     }
     void TearDown() override {
         RemoveWindowSubclass(box_, count_paints, 1);
@@ -140,10 +142,10 @@ class PictureTest : public ::testing::Test {
     void expect_playing(const char* when) {
         const unsigned frames_before = frames();
         const int paints_before = g_paints;
-        EXPECT_TRUE(pump_until([&] { return frames() >= frames_before + 3; }, wait_ms_))
+        EXPECT_TRUE(pump_until([&] { return frames() >= frames_before + 3; }, kPlayLimitMs))
             << when << ": the animation did not go on (" << frames() - frames_before
             << " frames)";
-        EXPECT_TRUE(pump_until([&] { return g_paints > paints_before; }, wait_ms_))
+        EXPECT_TRUE(pump_until([&] { return g_paints > paints_before; }, kPlayLimitMs))
             << when << ": the box was not painted";
     }
 
@@ -159,11 +161,10 @@ class PictureTest : public ::testing::Test {
     }
 
     HWND main_ = nullptr, tabs_ = nullptr, box_ = nullptr;
-    DWORD wait_ms_ = 10000;
 };
 
 TEST_F(PictureTest, PlaysOnlyWhileTheBoxIsOnScreen) {
-    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(main_) != 0; }, wait_ms_));
+    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(main_) != 0; }, kPlayLimitMs));
     select_page(1);
     ASSERT_TRUE(IsWindowVisible(box_));
     expect_playing("shown on its page");
@@ -188,13 +189,13 @@ TEST_F(PictureTest, PlaysOnlyWhileTheBoxIsOnScreen) {
 // frames that the time off screen would have brought.
 TEST_F(PictureTest, BackOnScreenItGoesOnFromTheFrameItWasParkedAt) {
     select_page(1);
-    ASSERT_TRUE(pump_until([&] { return frames() >= 5; }, wait_ms_));
+    ASSERT_TRUE(pump_until([&] { return frames() >= 5; }, kPlayLimitMs));
     ShowWindow(main_, SW_MINIMIZE);
     pump_for(200);
     const unsigned parked = frames();
     pump_for(1000);
     ShowWindow(main_, SW_RESTORE);
-    ASSERT_TRUE(pump_until([&] { return frames() > parked; }, wait_ms_));
+    ASSERT_TRUE(pump_until([&] { return frames() > parked; }, kPlayLimitMs));
     EXPECT_EQ(frames(), parked + 1) << "more than the parked frame came back at once";
 }
 
