@@ -196,7 +196,9 @@ TEST_F(PictureTest, BackOnScreenItGoesOnFromTheFrameItWasParkedAt) {
     pump_for(1000);
     ShowWindow(main_, SW_RESTORE);
     ASSERT_TRUE(pump_until([&] { return frames() > parked; }, kPlayLimitMs));
-    EXPECT_EQ(frames(), parked + 1) << "more than the parked frame came back at once";
+    // The parked frame again, and under qemu perhaps the next while its paint was under way; the
+    // second it was off screen would have brought 20.
+    EXPECT_LE(frames() - parked, 2u) << "frames the time off screen would have brought came back";
 }
 
 }  // namespace
