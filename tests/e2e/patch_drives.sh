@@ -9,7 +9,9 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(dirname "$exe")
 fx=$(mktemp -d "${HARNESS_DIR:?patch_drives.sh: no harness (run the tests through ./test.sh)}/patch.XXXXXX")
 # The guarded folder is immutable during its run; it must be mutable again before it can go.
-trap 'chattr -i "$fx/guarded/data" 2>/dev/null; rm -rf "$fx"' EXIT
+# Where there is no chattr (the 32-bit run's chroot), nothing was made immutable: under set -e a
+# failing command here would end the script with its status after every run had passed.
+trap 'chattr -i "$fx/guarded/data" 2>/dev/null || true; rm -rf "$fx"' EXIT
 
 # X: the files the tests expect, W: the programs; both network drives, never searched.
 mkdir -p "$fx/expected"
@@ -107,7 +109,7 @@ run 'Hostile.*' --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --d
 # As root, whom no permission bits stop, only the immutable flag keeps a program from writing in
 # a folder; mutable again at once after the run, so that nothing is left that can't be removed. A
 # user namespace (the 32-bit run's) can't set the flag: there the run says so.
-if chattr +i "$fx/guarded/data"; then
+if command -v chattr >/dev/null && chattr +i "$fx/guarded/data"; then
     run 'Guarded.*' --type c:=network --drive "e:=$fx/guarded" || status=1
     chattr -i "$fx/guarded/data"
 else
