@@ -11,8 +11,7 @@
 #include <thread>
 
 #include "harness.h"
-// tlhelp32.h needs windows.h (from harness.h) first.
-#include <tlhelp32.h>
+#include "thread_count.h"
 
 namespace e2e {
 namespace {
@@ -97,18 +96,6 @@ WindowState window_state(HWND main) {
     WindowState out{{text_of(main), IsWindowVisible(main) != 0}};
     EnumChildWindows(main, add_window_state, reinterpret_cast<LPARAM>(&out));
     return out;
-}
-
-int thread_count(DWORD pid) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
-        if (te.th32OwnerProcessID == pid) ++n;
-    }
-    CloseHandle(snap);
-    return n;
 }
 
 void shift_z() {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "thread_count.h"
 #include "trainer.h"
 #include "typed_key.h"
 
@@ -95,7 +96,7 @@ void spoken_help(DWORD pid) {
     ULONGLONG steady_since = GetTickCount64();
     while (GetTickCount64() < deadline) {
         Sleep(100);
-        const int n = bench::thread_count(pid);
+        const int n = thread_count(pid);
         peak = n > peak ? n : peak;
         if (n != last) {
             last = n;

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <windows.h>
-// tlhelp32.h needs windows.h first.
-#include <tlhelp32.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -96,20 +94,6 @@ inline void close_trainer(Trainer& t) {
     }
     CloseHandle(t.pi.hThread);
     CloseHandle(t.pi.hProcess);
-}
-
-// The threads of process pid, or -1 when they can't be listed.
-inline int thread_count(DWORD pid) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snap == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te)) {
-        if (te.th32OwnerProcessID == pid) ++n;
-    }
-    CloseHandle(snap);
-    return n;
 }
 
 // Calls f(its find data) for every stream the recording sound device wrote into dir.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "thread_count.h"
 #include "trainer.h"
 #include "typed_key.h"
 
@@ -69,7 +70,7 @@ Sample sample(HANDLE process, DWORD pid) {
         s.working_mib = pmc.WorkingSetSize / 1048576.0;
     }
     s.private_mib = private_mib(process);
-    s.threads = bench::thread_count(pid);
+    s.threads = thread_count(pid);
     s.modules = module_count(pid);
     return s;
 }
