@@ -11,9 +11,10 @@
 
 namespace rt::detail {
 
-// The whole logical screen after a frame, top-down. A screen of at most 256 colours (every frame
-// of a GIF without transparency over earlier frames) is kept as a byte per pixel, in rows of a
-// multiple of 4 bytes, and its palette: a quarter of the memory of the colours themselves.
+// The whole logical screen after a frame, top-down. A screen of at most 256 colours (one frame
+// covering the whole screen from one colour table has no more, as each of the preview's does) is
+// kept as a byte per pixel, in rows of a multiple of 4 bytes, and its palette: a quarter of the
+// memory of the colours themselves.
 struct Frame {
     std::vector<std::uint8_t> indices;  // empty when the colours are kept instead
     std::vector<std::uint32_t> palette;  // BGRX, as RGBQUAD lays them out
