@@ -21,6 +21,8 @@ inline constexpr wchar_t kMainClass[] = L"VcTrainerMain";
 
 // Private message a label receives to raise its feedback event: wParam and lParam are the two ints.
 inline constexpr UINT kMsgFeedback = WM_APP + 1;
+// Private message a picture box receives once its picture has been decoded.
+inline constexpr UINT kMsgPictureDecoded = WM_APP + 2;
 
 // Where a function is looked up by name: GetProcAddress, unless a test has put a stand-in in its
 // place to play a system that lacks the function, or answers otherwise.
@@ -225,10 +227,13 @@ void stop_sounds();
 // A full drive path in the "\\?\" form that passes the MAX_PATH limit; others unchanged.
 std::wstring extended_path(std::wstring_view path);
 
-// The picture box's side of its picture: its paint, stopping its animation thread, and telling
-// the animations that a box may have come on screen or gone from it (shown or hidden, or its
-// window minimised or restored), so that one off screen is parked.
+// The picture box's side of its picture: its paint, its frame timer, its decoder's message,
+// stopping its animation, and telling the animations that a box may have come on screen or gone
+// from it (shown or hidden, or its window minimised or restored), so that one off screen is
+// parked.
 void paint_picture(HWND box, HDC dc);
+void picture_tick(HWND box);
+void picture_decoded(HWND box);
 void stop_picture(HWND box);
 void pictures_screen_changed();
 // How many frames the box's animation has put on show so far (a frame shown again counts again).

@@ -1,9 +1,8 @@
-// The picture box's picture: a worker thread times the GIF's frames while the box is on screen,
-// and the box paints them.
+// The picture box's picture: a timer on the box times the GIF's frames while the box is on
+// screen, and the box paints them.
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -53,113 +52,159 @@ bool on_screen(HWND box) {
     return IsWindowVisible(box) && !IsIconic(GetAncestor(box, GA_ROOT));
 }
 
-// One picture box's picture. The worker thread decodes it and then only advances the frame and
-// invalidates the box, waking once per frame; the box paints the current frame on the GUI
-// thread. While the box is off screen (another page, a minimised window) the worker is parked on
-// its events and nothing of it runs.
+// The box's frame timer; the box has no other.
+constexpr UINT_PTR kFrameTimer = 1;
+
+// One picture box's picture, played by a timer on the box, on the GUI thread: the timer fires
+// once per frame, and the frame on show changes only when its delay is over. While the box is off
+// screen (another page, a minimised window) the timer is killed and nothing of the picture runs.
+// Decoding is slow, so a thread of its own does it, once per picture, and tells the box when it
+// is done. A patch run's walk pumps the GUI thread's messages, so the timer fires during it too.
 class Player {
   public:
-    explicit Player(HWND box)
-        : box_(box),
-          stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    explicit Player(HWND box) : box_(box) {}
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
-    ~Player() { stop(); }
+    ~Player() {
+        park();
+        join_decoder();
+    }
 
     void load(std::span<const std::byte> bytes) {
-        stop();
-        // The same picture again restarts it without decoding it again. The bytes are kept only
-        // until the worker has decoded them; the picture is known again by its fingerprint.
-        const std::uint64_t print = fingerprint(bytes);
-        if (print != fingerprint_ || !animation()) {
-            fingerprint_ = print;
-            bytes_.assign(bytes.begin(), bytes.end());
-            std::lock_guard lock(mutex_);
-            animation_.reset();
-        }
+        park();
         current_ = -1;
         InvalidateRect(box_, nullptr, TRUE);
-        // Without its events the worker could never be stopped or woken: then the box stays empty.
-        if (!stop_ || !wake_ || !detail::is_gif(bytes)) return;
-        // Usually the box's page is being switched to and is not shown yet: the worker decodes
-        // meanwhile and starts playing when the box comes on screen.
-        showing_ = on_screen(box_);
-        try {
-            worker_ = std::thread([this] { play(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the box stays empty, as for a picture that can't be decoded.
+        // The same picture again restarts it, without decoding it again (or waiting for a decode
+        // under way). The bytes are kept only until they are decoded; the picture is known again
+        // by its fingerprint.
+        const std::uint64_t print = fingerprint(bytes);
+        if (print != fingerprint_) {
+            join_decoder();
+            fingerprint_ = print;
+            animation_.reset();
+            if (detail::is_gif(bytes)) decode(bytes);
         }
+        adopt_decoded();
+        play_if_on_screen();
+    }
+
+    // The decoder has put its animation in decoded_.
+    void decoded() {
+        adopt_decoded();
+        play_if_on_screen();
     }
 
     // The box may have come on screen or gone from it.
     void screen_changed() {
-        const bool now = on_screen(box_);
-        if (now == showing_.exchange(now)) return;
-        SetEvent(wake_.get());
+        if (on_screen(box_)) {
+            play_if_on_screen();
+        } else {
+            park();
+        }
+    }
+
+    // The frame timer fired: the next frame, once this one's delay is over.
+    void tick() {
+        if (!playing_ || !animation_) {
+            park();
+            return;
+        }
+        const DWORD now = GetTickCount();
+        const DWORD spent = now - shown_at_;
+        const DWORD delay = delay_of(current_);
+        if (spent < delay) {
+            arm(delay - spent);
+            return;
+        }
+        // On time, the next frame starts when this one's delay ended, which keeps the timer's
+        // period in step with the frames; late (the GUI thread was busy), it starts now.
+        const DWORD ended = shown_at_ + delay;
+        const int next = (current_ + 1) % static_cast<int>(animation_->frames.size());
+        show(next, now - ended < delay_of(next) ? ended : now);
     }
 
     // False when there is no frame to show yet.
-    bool paint(HDC dc, SIZE size) {
-        const int current = current_;
-        const auto anim = animation();
-        if (!anim || current < 0) return false;
-        stretch_frame(dc, size, *anim, static_cast<std::size_t>(current));
+    bool paint(HDC dc, SIZE size) const {
+        if (!animation_ || current_ < 0) return false;
+        stretch_frame(dc, size, *animation_, static_cast<std::size_t>(current_));
         return true;
     }
 
     unsigned frames_shown() const { return frames_shown_; }
 
-    void stop() {
-        if (!worker_.joinable()) return;
-        SetEvent(stop_.get());
-        worker_.join();
-        ResetEvent(stop_.get());
-    }
-
   private:
-    std::shared_ptr<const Animation> animation() {
-        std::lock_guard lock(mutex_);
-        return animation_;
-    }
-
-    // Waits up to ms for a stop or a change on screen; false once stopped.
-    bool wait(DWORD ms) const {
-        const HANDLE events[] = {stop_.get(), wake_.get()};
-        return WaitForMultipleObjects(2, events, FALSE, ms) != WAIT_OBJECT_0;
-    }
-
-    void play() {
-        auto anim = animation();
-        if (!anim) {
-            anim = detail::decode_gif(bytes_);
-            std::vector<std::byte>().swap(bytes_);
-            std::lock_guard lock(mutex_);
-            animation_ = anim;
-        }
-        if (!anim) return;
-        // The loop count of the file is not honoured: the animation runs until it is stopped.
-        for (std::size_t i = 0;;) {
-            // Parked until the box is on screen again; the first frame is the first thing the
-            // user sees of it, and a frame cut short by leaving is shown whole on return.
-            while (!showing_) {
-                if (!wait(INFINITE)) return;
-            }
-            current_ = static_cast<int>(i);
-            ++frames_shown_;
-            InvalidateRect(box_, nullptr, FALSE);
-            const DWORD began = GetTickCount();
-            const DWORD delay = anim->frames[i].delay_ms;
-            bool whole = true;
-            for (DWORD spent; (spent = GetTickCount() - began) < delay;) {
-                if (!showing_) {
-                    whole = false;
-                    break;
+    void decode(std::span<const std::byte> bytes) {
+        bytes_.assign(bytes.begin(), bytes.end());
+        try {
+            decoder_ = std::thread([this] {
+                auto anim = detail::decode_gif(bytes_);
+                {
+                    std::lock_guard lock(mutex_);
+                    decoded_ = std::move(anim);
+                    decoding_done_ = true;
                 }
-                if (!wait(delay - spent)) return;
-            }
-            if (whole) i = (i + 1) % anim->frames.size();
+                PostMessageW(box_, detail::kMsgPictureDecoded, 0, 0);
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the box stays empty, as for a picture that can't be decoded.
+            std::vector<std::byte>().swap(bytes_);
         }
+    }
+
+    void join_decoder() {
+        if (decoder_.joinable()) decoder_.join();
+        std::vector<std::byte>().swap(bytes_);
+        std::lock_guard lock(mutex_);
+        decoded_.reset();
+        decoding_done_ = false;
+    }
+
+    // Takes the decoder's animation, once it is done.
+    void adopt_decoded() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!decoding_done_) return;
+            animation_ = std::move(decoded_);
+        }
+        join_decoder();
+    }
+
+    // Shows the frame it was parked at (the first, after a load) whole, and goes on from there.
+    void play_if_on_screen() {
+        if (playing_ || !animation_ || animation_->frames.empty() || !on_screen(box_)) return;
+        playing_ = true;
+        const DWORD now = GetTickCount();
+        if (current_ >= 0 && now - shown_at_ >= delay_of(current_)) {
+            show((current_ + 1) % static_cast<int>(animation_->frames.size()), now);
+        } else {
+            show(std::max(current_, 0), now);
+        }
+    }
+
+    void park() {
+        if (!playing_) return;
+        playing_ = false;
+        KillTimer(box_, kFrameTimer);
+        armed_ms_ = 0;
+    }
+
+    void show(int index, DWORD at) {
+        current_ = index;
+        ++frames_shown_;
+        shown_at_ = at;
+        InvalidateRect(box_, nullptr, FALSE);
+        arm(delay_of(index));
+    }
+
+    // The timer repeats at its period: it is set again only when the period changes.
+    void arm(DWORD ms) {
+        ms = std::max<DWORD>(ms, USER_TIMER_MINIMUM);
+        if (ms == armed_ms_) return;
+        armed_ms_ = SetTimer(box_, kFrameTimer, ms, nullptr) ? ms : 0;
+    }
+
+    DWORD delay_of(int index) const {
+        return animation_->frames[static_cast<std::size_t>(index)].delay_ms;
     }
 
     // FNV-1a over the bytes and their length.
@@ -170,16 +215,20 @@ class Player {
     }
 
     HWND box_;
-    const detail::UniqueHandle stop_;
-    const detail::UniqueHandle wake_;  // set by the GUI thread when showing_ changes
-    std::uint64_t fingerprint_ = 0;    // of the picture loaded last
-    std::vector<std::byte> bytes_;     // until decoded; changed by load only while no worker runs
+    std::uint64_t fingerprint_ = 0;  // of the picture loaded last
+    std::shared_ptr<const Animation> animation_;
+    int current_ = -1;       // the frame on show, -1 before the first
+    DWORD shown_at_ = 0;     // when it was put on show, or was due to be
+    bool playing_ = false;   // the frame timer runs
+    DWORD armed_ms_ = 0;     // the timer's period, 0 when it is not set
+    unsigned frames_shown_ = 0;  // frames put on show since the box was made
+
+    // The decoder's side: it reads bytes_ and sets decoded_ and decoding_done_.
+    std::vector<std::byte> bytes_;
+    std::thread decoder_;
     std::mutex mutex_;
-    std::shared_ptr<const Animation> animation_;  // set by the worker once decoded
-    std::atomic<int> current_{-1};                // the frame on show, -1 before the first
-    std::atomic<bool> showing_{false};            // the box is on screen
-    std::atomic<unsigned> frames_shown_{0};       // frames put on show since the box was made
-    std::thread worker_;
+    std::shared_ptr<const Animation> decoded_;
+    bool decoding_done_ = false;
 };
 
 // Picture boxes with a picture; used on the GUI thread only.
@@ -217,6 +266,16 @@ void pictures_screen_changed() {
 unsigned picture_frames_shown(HWND box) {
     const auto found = players().find(box);
     return found == players().end() ? 0 : found->second->frames_shown();
+}
+
+void picture_decoded(HWND box) {
+    const auto found = players().find(box);
+    if (found != players().end()) found->second->decoded();
+}
+
+void picture_tick(HWND box) {
+    const auto found = players().find(box);
+    if (found != players().end()) found->second->tick();
 }
 
 void stop_picture(HWND box) {

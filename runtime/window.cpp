@@ -159,10 +159,17 @@ LRESULT CALLBACK drawn_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             case WM_SETFONT: SetPropW(hwnd, L"VcFont", reinterpret_cast<HANDLE>(wparam)); return 0;
             case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(hwnd, L"VcFont"));
             case WM_TIMER: {
+                if (c->entry->kind == Kind::PictureBox) {
+                    detail::picture_tick(hwnd);
+                    return 0;
+                }
                 const LRESULT r = DefWindowProcW(hwnd, msg, wparam, lparam);
                 if (wparam == kTimerId && c->entry->events.tick) c->entry->events.tick();
                 return r;
             }
+            case detail::kMsgPictureDecoded:
+                if (c->entry->kind == Kind::PictureBox) detail::picture_decoded(hwnd);
+                return 0;
             case detail::kMsgFeedback:
                 if (c->entry->events.feedback) {
                     return c->entry->events.feedback(static_cast<int>(wparam),
