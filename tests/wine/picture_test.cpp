@@ -85,18 +85,20 @@ void run_tests_when_shown() {
 }
 
 // Dispatches messages, as the message loop would, until done() or the time is up; done()'s last
-// answer.
+// answer. Both are asked after each message: under qemu a paint of the box takes most of a
+// frame's 50 ms, so the queue is seldom empty while the animation plays.
 template <class Done>
 bool pump_until(Done done, DWORD ms) {
     const DWORD began = GetTickCount();
     while (!done()) {
         if (GetTickCount() - began >= ms) return done();
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     return true;
 }
