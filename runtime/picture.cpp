@@ -54,6 +54,8 @@ bool on_screen(HWND box) {
 
 // The box's frame timer; the box has no other.
 constexpr UINT_PTR kFrameTimer = 1;
+// The least time between the end of a frame's paint and the next frame (see Player::tick).
+constexpr DWORD kBreath = USER_TIMER_MINIMUM;
 
 // One picture box's picture, played by a timer on the box, on the GUI thread: the timer fires
 // once per frame, and the frame on show changes only when its delay is over. While the box is off
@@ -116,6 +118,14 @@ class Player {
             arm(delay - spent);
             return;
         }
+        // A paint that took the whole of a frame's delay (a slow machine, an emulator) would
+        // otherwise be followed at once by the next frame and its paint, for ever: the GUI thread
+        // would never find its queue empty, and a patch run's walk, which goes on only then,
+        // would stand still. The next frame waits until the last paint is kBreath behind.
+        if (painted_ && now - painted_at_ < kBreath) {
+            arm(kBreath - (now - painted_at_));
+            return;
+        }
         // On time, the next frame starts when this one's delay ended, which keeps the timer's
         // period in step with the frames; late (the GUI thread was busy), it starts now.
         const DWORD ended = shown_at_ + delay;
@@ -124,9 +134,11 @@ class Player {
     }
 
     // False when there is no frame to show yet.
-    bool paint(HDC dc, SIZE size) const {
+    bool paint(HDC dc, SIZE size) {
         if (!animation_ || current_ < 0) return false;
         stretch_frame(dc, size, *animation_, static_cast<std::size_t>(current_));
+        painted_ = true;
+        painted_at_ = GetTickCount();
         return true;
     }
 
@@ -190,6 +202,7 @@ class Player {
 
     void show(int index, DWORD at) {
         current_ = index;
+        painted_ = false;
         ++frames_shown_;
         shown_at_ = at;
         InvalidateRect(box_, nullptr, FALSE);
@@ -222,6 +235,8 @@ class Player {
     bool playing_ = false;   // the frame timer runs
     DWORD armed_ms_ = 0;     // the timer's period, 0 when it is not set
     unsigned frames_shown_ = 0;  // frames put on show since the box was made
+    bool painted_ = false;       // the frame on show has been painted
+    DWORD painted_at_ = 0;       // when its last paint ended
 
     // The decoder's side: it reads bytes_ and sets decoded_ and decoding_done_.
     std::vector<std::byte> bytes_;

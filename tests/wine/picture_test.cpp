@@ -7,10 +7,15 @@
 // commctrl.h needs windows.h first.
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
+#include <thread>
 
 #include "in_window.h"
+#include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
@@ -201,6 +206,40 @@ TEST_F(PictureTest, BackOnScreenItGoesOnFromTheFrameItWasParkedAt) {
     // The parked frame again, and under qemu perhaps the next while its paint was under way; the
     // second it was off screen would have brought 20.
     EXPECT_LE(frames() - parked, 2u) << "frames the time off screen would have brought came back";
+}
+
+// A patch run's walk keeps the GUI thread busy and only lets the runtime dispatch what waits
+// between its folders: the animation goes on meanwhile, and leaves the walk time to go on too.
+// A machine that paints the box slower than the frames go (qemu) must not keep process_events
+// dispatching frames for ever: if a call does not come back, a watchdog ends the program.
+TEST_F(PictureTest, GoesOnWhileTheGuiThreadIsBusyInAWalkAndLetsItGoOn) {
+    select_page(1);
+    ASSERT_TRUE(pump_until([&] { return frames() >= 1; }, kPlayLimitMs));
+    const rt::detail::UniqueHandle returned(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    ASSERT_TRUE(returned);
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&] {
+        while (WaitForSingleObject(returned.get(), kPlayLimitMs) == WAIT_OBJECT_0) {
+            if (finished) return;
+        }
+        std::fprintf(stderr, "process_events did not return in %lu ms while the preview played: "
+                     "the animation keeps the GUI thread to itself\n", kPlayLimitMs);
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    const unsigned before = frames();
+    const DWORD began = GetTickCount();
+    bool answering = true;
+    while (answering && frames() < before + 3 && GetTickCount() - began < kPlayLimitMs) {
+        Sleep(20);  // a folder's listing
+        answering = rt::process_events();
+        SetEvent(returned.get());
+    }
+    finished = true;
+    SetEvent(returned.get());
+    watchdog.join();
+    ASSERT_TRUE(answering);
+    EXPECT_GE(frames() - before, 3u) << "the animation stood still while the GUI thread was busy";
 }
 
 }  // namespace
