@@ -105,9 +105,10 @@ class Player {
         }
     }
 
-    // The frame timer fired: the next frame, once this one's delay is over.
+    // The frame timer fired: the next frame, once this one's delay is over. Off screen without
+    // a word to screen_changed (a window over it is not that; a hidden parent is), it parks.
     void tick() {
-        if (!playing_ || !animation_) {
+        if (!playing_ || !animation_ || !on_screen(box_)) {
             park();
             return;
         }
