@@ -1,7 +1,8 @@
 // The picture box's animation under Wine, in process: it plays only while the box is on screen.
 // On another page of its tab control, or with its window minimised, it is parked: no frame is
-// put on show and the box gets no paint; back on screen it goes on. The tests run once the
-// window is shown, on the GUI thread, with the message loop pumped around each wait.
+// put on show and the box gets no paint; back on screen it goes on. While it plays, a walk's
+// pumping moves it, and it leaves the walk room to go on. The tests run once the window is shown,
+// on the GUI thread, with the message loop pumped around each wait.
 #include <gtest/gtest.h>
 #include <windows.h>
 // commctrl.h needs windows.h first.
