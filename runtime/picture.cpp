@@ -127,11 +127,20 @@ class Player {
             arm(kBreath - (now - painted_at_));
             return;
         }
-        // On time, the next frame starts when this one's delay ended, which keeps the timer's
-        // period in step with the frames; late (the GUI thread was busy), it starts now.
-        const DWORD ended = shown_at_ + delay;
-        const int next = (current_ + 1) % static_cast<int>(animation_->frames.size());
-        show(next, now - ended < delay_of(next) ? ended : now);
+        // The frames keep their pace: the next frame starts when this one's delay ended, which
+        // also keeps the timer's period in step with them. Late (the GUI thread was busy, or the
+        // paint was slow), the frames whose whole time has passed meanwhile are skipped, as a
+        // film goes on while nobody paints it; after whole loops (a machine that slept), only
+        // the part of the last loop counts.
+        const int count = static_cast<int>(animation_->frames.size());
+        DWORD start = shown_at_ + delay;
+        int next = (current_ + 1) % count;
+        if (now - start >= loop_ms_) start += (now - start) / loop_ms_ * loop_ms_;
+        while (now - start >= delay_of(next)) {
+            start += delay_of(next);
+            next = (next + 1) % count;
+        }
+        show(next, start);
     }
 
     // False when there is no frame to show yet.
@@ -180,6 +189,10 @@ class Player {
             animation_ = std::move(decoded_);
         }
         join_decoder();
+        loop_ms_ = 0;
+        if (animation_) {
+            for (const detail::Frame& f : animation_->frames) loop_ms_ += f.delay_ms;
+        }
     }
 
     // Shows the frame it was parked at (the first, after a load) whole, and goes on from there.
@@ -235,6 +248,7 @@ class Player {
     DWORD shown_at_ = 0;     // when it was put on show, or was due to be
     bool playing_ = false;   // the frame timer runs
     DWORD armed_ms_ = 0;     // the timer's period, 0 when it is not set
+    DWORD loop_ms_ = 0;      // the delays of all the frames
     unsigned frames_shown_ = 0;  // frames put on show since the box was made
     bool painted_ = false;       // the frame on show has been painted
     DWORD painted_at_ = 0;       // when its last paint ended
