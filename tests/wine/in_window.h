@@ -20,6 +20,30 @@ inline void run_tests_in_window() {
     PostQuitMessage(0);
 }
 
+// Dispatches messages, as the message loop would, until done() or the time is up; done()'s last
+// answer. Both are asked after each message: a queue that is never empty (under qemu a paint can
+// take most of a timer's period) must not hold the test past its time.
+template <class Done>
+bool pump_until(Done done, DWORD ms) {
+    const DWORD began = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - began >= ms) return done();
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+// Dispatches messages for the given time, as the message loop would.
+inline void pump_for(DWORD ms) {
+    pump_until([] { return false; }, ms);
+}
+
 inline int run_in_window(int argc, char** argv, const rt::WindowTemplate& window) {
     ::testing::InitGoogleTest(&argc, argv);
     rt::initialise(window);

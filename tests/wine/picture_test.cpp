@@ -90,28 +90,8 @@ void run_tests_when_shown() {
     SetTimer(nullptr, 0, 0, run_tests_timer);
 }
 
-// Dispatches messages, as the message loop would, until done() or the time is up; done()'s last
-// answer. Both are asked after each message: under qemu a paint of the box takes most of a
-// frame's 50 ms, so the queue is seldom empty while the animation plays.
-template <class Done>
-bool pump_until(Done done, DWORD ms) {
-    const DWORD began = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - began >= ms) return done();
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
-    }
-    return true;
-}
-
-void pump_for(DWORD ms) {
-    pump_until([] { return false; }, ms);
-}
+using in_window::pump_for;
+using in_window::pump_until;
 
 // Paints the box receives, counted by a subclass in front of the runtime's own procedure.
 int g_paints = 0;

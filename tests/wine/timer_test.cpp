@@ -43,18 +43,7 @@ rt::Component timer() {
     return rt::Component::named(L"timer");
 }
 
-// Dispatches messages for the given time, as the message loop would.
-void pump_for(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<int>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
+using in_window::pump_for;
 
 class TimerTest : public ::testing::Test {
   protected:
