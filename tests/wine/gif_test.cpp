@@ -15,20 +15,26 @@ std::string le16(unsigned v) {
 }
 
 // A GIF89a of the given logical screen holding `frames` frames of frame_width x frame_height at
-// the top-left corner, each of one colour (the image data is a clear code, then end), 10 ms each.
+// the top-left corner, 10 ms each. Their image data is one pixel's worth, as a file can say that a
+// frame is large and hold almost nothing.
 std::vector<std::byte> gif(unsigned width, unsigned height, unsigned frames,
                            unsigned frame_width = 1, unsigned frame_height = 1) {
+    std::string s("GIF89a");
+    s += le16(width);
+    s += le16(height);
     // A global colour table of two colours: black and white.
-    std::string s = "GIF89a" + le16(width) + le16(height) + std::string("\x80\x00\x00", 3) +
-                    std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+    s.append("\x80\x00\x00", 3);
+    s.append("\x00\x00\x00\xFF\xFF\xFF", 6);
     for (unsigned i = 0; i < frames; ++i) {
-        s += std::string("\x21\xF9\x04\x00", 4) + le16(1) + std::string("\x00\x00", 2);
-        s += "\x2C" + le16(0) + le16(0) + le16(frame_width) + le16(frame_height) +
-             std::string("\x00", 1);
+        s.append("\x21\xF9\x04\x00\x01\x00\x00\x00", 8);  // a delay of 10 ms
+        s.append("\x2C\x00\x00\x00\x00", 5);              // at the top-left corner
+        s += le16(frame_width);
+        s += le16(frame_height);
+        s.push_back('\0');
         // LZW with 2-bit codes: one sub-block holding clear (4), index 1, end (5).
-        s += std::string("\x02\x02\x4C\x01\x00", 5);
+        s.append("\x02\x02\x4C\x01\x00", 5);
     }
-    s += "\x3B";
+    s.push_back('\x3B');
     const auto* first = reinterpret_cast<const std::byte*>(s.data());
     return {first, first + s.size()};
 }
