@@ -28,6 +28,24 @@ std::uint32_t background_pixel() {
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
+// The most a picture may take once decoded. A GIF names its screen's size in two 16-bit fields,
+// so a file of a few bytes can ask for 65535 x 65535 pixels (16 GB) and each of its frames for as
+// much again; such a picture is not decoded at all, as one that can't be. The preview's screen is
+// 176 x 144 pixels and its 42 frames take 1.1 MB.
+constexpr std::uint64_t kMaxScreenPixels = 4096 * 4096;
+constexpr std::uint64_t kMaxFramesBytes = 256 << 20;
+
+// Each frame is kept as at least a byte per pixel, in rows of a multiple of 4 bytes.
+std::uint64_t row_bytes(std::uint64_t width) {
+    return (width + 3) & ~std::uint64_t{3};
+}
+
+// Whether a screen of this size, and count frames of it, stay within the bounds above.
+bool within_bounds(std::uint64_t width, std::uint64_t height, std::uint64_t count) {
+    return width * height <= kMaxScreenPixels &&
+           count * row_bytes(width) * height <= kMaxFramesBytes;
+}
+
 // COM comes from ole32.dll, loaded when a picture is first decoded rather than imported:
 // importing it makes every start load COM, which costs start-up time and, under Wine, delayed
 // the first ticks of the runtime's timers.
@@ -79,7 +97,7 @@ unsigned metadata_uint(IWICMetadataQueryReader* reader, const wchar_t* name, uns
 Frame compact(const std::vector<std::uint32_t>& screen, int width, int height, DWORD delay) {
     Frame f;
     f.delay_ms = delay;
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+    const auto stride = static_cast<std::size_t>(row_bytes(static_cast<std::uint64_t>(width)));
     std::unordered_map<std::uint32_t, std::uint8_t> index;
     f.indices.assign(stride * height, 0);
     for (int y = 0; y < height; ++y) {
@@ -126,6 +144,7 @@ std::shared_ptr<const Animation> decode_with(std::span<const std::byte> bytes) {
     decoder->GetMetadataQueryReader(screen.put());
     anim->width = static_cast<int>(metadata_uint(screen.get(), L"/logscrdesc/Width", 0));
     anim->height = static_cast<int>(metadata_uint(screen.get(), L"/logscrdesc/Height", 0));
+    if (!within_bounds(anim->width, anim->height, count)) return nullptr;
 
     const std::uint32_t background = background_pixel();
     std::vector<std::uint32_t> canvas;
@@ -141,6 +160,7 @@ std::shared_ptr<const Animation> decode_with(std::span<const std::byte> bytes) {
             FAILED(converter->GetSize(&fw, &fh)) || fw == 0 || fh == 0) {
             break;
         }
+        if (!within_bounds(fw, fh, 1)) return nullptr;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(fw) * fh);
         if (FAILED(converter->CopyPixels(nullptr, fw * 4, static_cast<UINT>(pixels.size() * 4),
                                          reinterpret_cast<BYTE*>(pixels.data())))) {
@@ -156,6 +176,7 @@ std::shared_ptr<const Animation> decode_with(std::span<const std::byte> bytes) {
             if (anim->width <= 0 || anim->height <= 0) {
                 anim->width = static_cast<int>(fw);
                 anim->height = static_cast<int>(fh);
+                if (!within_bounds(fw, fh, count)) return nullptr;
             }
             canvas.assign(static_cast<std::size_t>(anim->width) * anim->height, background);
         }

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,6 +88,15 @@ struct SkinDeleter {
     void operator()(Skin* skin) const;
 };
 
+// A sound under way: its copy of the samples, its device and its thread (sound.cpp).
+class Playback;
+// Every sound not yet finished, so that the shutdown can stop them and wait for them. Each
+// playback's thread takes its own out as it ends, hence the lock.
+struct Sounds {
+    std::mutex lock;
+    std::list<std::shared_ptr<Playback>> running;
+};
+
 // The runtime's state: one per process, as there is one main window.
 struct State {
     const WindowTemplate* window_template = nullptr;
@@ -109,6 +120,7 @@ struct State {
     UniqueHandle instance_claim;
     std::vector<ComponentState> components;
     HotkeyRelay relay;
+    Sounds sounds;
     // Set once an event pump has seen the quit message: from then on nothing more is dispatched.
     bool quitting = false;
     // A test's stand-in for GetProcAddress; null in the program.
@@ -204,9 +216,12 @@ Fn exported(HMODULE library, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(exported(library, name)));
 }
 
-// A library of Windows' system folder, loaded from there and nowhere else (a library of the
-// same name beside the exe must never be the one loaded), for the rest of the process; null
-// where the system has none.
+// A library of Windows' system folder, loaded from there (a library of the same name beside the
+// exe must never be the one loaded), for the rest of the process; null where the system has
+// none. The libraries it needs in turn come from the system folder too, never from the exe's:
+// where the system can search its folder alone, so; elsewhere the library is loaded by its full
+// path in the altered search order, which looks in the library's own folder where the exe's
+// would be.
 HMODULE system_library(const wchar_t* name);
 
 // The header of a 32-bit DIB of top-down rows.

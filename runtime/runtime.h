@@ -103,9 +103,10 @@ FileStatus read_file(std::wstring_view path, std::string& bytes, std::size_t lim
 // Replaces an existing file's content without a moment in which it is missing or partly written:
 // the bytes go to a file of a new name beside it, which is then moved over it. Anything but Done
 // leaves the old file whole and every other file as it was: only a file that this call created
-// is ever deleted, and none is left, even when the process is ended meanwhile (that file is
-// marked for Windows to delete when the process lets it go; where a file system can't mark it,
-// only an ended process leaves it). Missing when there is no file to replace: none is made; a
+// is ever deleted, and none is left, even when the process is ended meanwhile: that file is
+// marked for Windows to delete when the process lets it go. The mark is lifted for the move alone,
+// so a process ended in the instant between the two, or on a file system that can't mark a file,
+// leaves it beside the old one. Missing when there is no file to replace: none is made; a
 // read-only file is left so (ReadOnly).
 FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes);
 

@@ -1,5 +1,6 @@
 // play_sound: each call streams its own copy of a wave sound to the default output device from a
-// thread of its own, so the GUI thread never waits while a sound plays, nor while it starts.
+// thread of its own. The GUI thread only makes that thread: the sound is copied, the device opened
+// and fed there, so the GUI thread never waits for the device nor while a sound plays.
 #include <windows.h>
 // mmsystem.h needs windows.h first.
 #include <mmsystem.h>
@@ -19,6 +20,7 @@
 #include "runtime/wav.h"
 
 namespace rt {
+namespace detail {
 namespace {
 
 constexpr std::size_t kBlockBytes = 15360;
@@ -88,6 +90,21 @@ bool embedded_resource(std::span<const std::byte> bytes) {
     return resources.Size > 0 && first >= begin && first <= end && bytes.size() <= end - first;
 }
 
+// Every playback not yet finished is in the state's list, so that the shutdown can find it.
+void unregister(const Playback* p) {
+    Sounds& sounds = state().sounds;
+    std::lock_guard guard(sounds.lock);
+    sounds.running.remove_if([p](const auto& q) { return q.get() == p; });
+}
+
+void enrol(std::shared_ptr<Playback> p) {
+    Sounds& sounds = state().sounds;
+    std::lock_guard guard(sounds.lock);
+    sounds.running.push_back(std::move(p));
+}
+
+}  // namespace
+
 class Playback : public std::enable_shared_from_this<Playback> {
   public:
     // Copying the samples and opening the device take milliseconds each, so both are left to the
@@ -138,27 +155,6 @@ class Playback : public std::enable_shared_from_this<Playback> {
     std::array<bool, kBlockCount> queued_{};
     std::size_t next_sample_byte_ = 0;
 };
-
-// Every playback not yet finished, so the shutdown can find them.
-struct RunningPlaybacks {
-    std::mutex lock;
-    std::list<std::shared_ptr<Playback>> running;
-};
-
-RunningPlaybacks& running_playbacks() {
-    static RunningPlaybacks r;
-    return r;
-}
-
-void unregister(const Playback* p) {
-    std::lock_guard guard(running_playbacks().lock);
-    running_playbacks().running.remove_if([p](const auto& q) { return q.get() == p; });
-}
-
-void enrol(std::shared_ptr<Playback> p) {
-    std::lock_guard guard(running_playbacks().lock);
-    running_playbacks().running.push_back(std::move(p));
-}
 
 bool Playback::start() {
     // The thread holds the playback alive until it has released the device.
@@ -265,26 +261,11 @@ void Playback::stream() {
     blocks_ = {};
 }
 
-}  // namespace
-
-bool play_sound(std::span<const std::byte> sound, bool loop) {
-    const auto parts = find_wave_parts(sound);
-    if (!parts) return false;
-    auto playback = std::make_shared<Playback>(*parts, loop);
-    // Enrolled first, so that a shutdown finds it whichever thread starts it.
-    enrol(playback);
-    if (playback->start()) return true;
-    unregister(playback.get());
-    return false;
-}
-
-namespace detail {
-
 void stop_sounds() {
     std::list<std::shared_ptr<Playback>> running;
     {
-        std::lock_guard guard(running_playbacks().lock);
-        running = running_playbacks().running;
+        std::lock_guard guard(state().sounds.lock);
+        running = state().sounds.running;
     }
     for (const auto& p : running) p->stop();
     for (const auto& p : running) {
@@ -293,4 +274,16 @@ void stop_sounds() {
 }
 
 }  // namespace detail
+
+bool play_sound(std::span<const std::byte> sound, bool loop) {
+    const auto parts = find_wave_parts(sound);
+    if (!parts) return false;
+    auto playback = std::make_shared<detail::Playback>(*parts, loop);
+    // Enrolled before its thread exists: a thread that ends at once takes out what is there.
+    detail::enrol(playback);
+    if (playback->start()) return true;
+    detail::unregister(playback.get());
+    return false;
+}
+
 }  // namespace rt

@@ -73,7 +73,8 @@ testing::AssertionResult same_text(const char* actual_expression, const char* ex
 
 }  // namespace support
 
-// Two texts (or lists of texts) compared as UTF-8: a failure shows both as text, not as \x
-// escapes. Every comparison of a text a player reads, or of a path, goes through one of these.
+// Two wide texts (or lists of them) compared as UTF-8: a failure shows both as text, not as \x
+// escapes. The tests compare every wide text a player reads, and every wide path, with one of
+// these; texts already in UTF-8 (what the stores' records hold) are compared as they are.
 #define EXPECT_TEXT_EQ(actual, expected) EXPECT_PRED_FORMAT2(::support::same_text, actual, expected)
 #define ASSERT_TEXT_EQ(actual, expected) ASSERT_PRED_FORMAT2(::support::same_text, actual, expected)

@@ -104,7 +104,7 @@ TEST(Stores, SteamsLibrariesOnWindows) {
         L"E:\\steam\\steamapps\\appmanifest_12110.acf",
         L"F:\\SteamLibrary\\steamapps\\appmanifest_12110.acf",
     };
-    EXPECT_EQ(r.read, read);
+    EXPECT_TEXT_EQ(r.read, read);
 }
 
 TEST(Stores, EveryStoreInItsOrder) {
@@ -119,7 +119,7 @@ TEST(Stores, EveryStoreInItsOrder) {
         L"F:\\Rockstar Games\\Grand Theft Auto Vice City\\",
         kGameOnZ,
     };
-    EXPECT_EQ(recorded_places(r, kDrives), expected);
+    EXPECT_TEXT_EQ(recorded_places(r, kDrives), expected);
 }
 
 // Chinese folder names, as our players' likeliest are: Steam's folder named by SteamPath in
@@ -138,14 +138,14 @@ TEST(Stores, ChineseFolderNames) {
         L"F:\\游戏库\\steamapps\\common\\Grand Theft Auto Vice City\\",
         far_library + L"steamapps\\common\\侠盗猎车手 罪恶都市\\",
     };
-    EXPECT_EQ(recorded_places(r, kDrives), expected);
+    EXPECT_TEXT_EQ(recorded_places(r, kDrives), expected);
     const std::vector<std::wstring> read = {
         L"E:\\游戏\\Steam\\steamapps\\libraryfolders.vdf",
         L"E:\\游戏\\Steam\\steamapps\\appmanifest_12110.acf",
         L"F:\\游戏库\\steamapps\\appmanifest_12110.acf",
         far_library + L"steamapps\\appmanifest_12110.acf",
     };
-    EXPECT_EQ(r.read, read);
+    EXPECT_TEXT_EQ(r.read, read);
 }
 
 TEST(Stores, SteamsListInItsOlderFormAndBothRegistryValues) {
@@ -166,7 +166,7 @@ TEST(Stores, NothingOffTheRunsDrives) {
     EXPECT_TEXT_EQ(recorded_places(r, {L"C:", L"E:"}), (std::vector<std::wstring>{}));
     const std::vector<std::wstring> read = {L"E:\\steam\\steamapps\\libraryfolders.vdf",
                                             L"E:\\steam\\steamapps\\appmanifest_12110.acf"};
-    EXPECT_EQ(r.read, read);
+    EXPECT_TEXT_EQ(r.read, read);
     MemoryRecords none = steam_on_e();
     EXPECT_TEXT_EQ(recorded_places(none, {L"C:", L"F:"}), (std::vector<std::wstring>{}));
     EXPECT_TRUE(none.read.empty());
@@ -179,7 +179,7 @@ TEST(Stores, ProtonsLibraryAndTheLibrariesSteamListsThere) {
     r.windows_of["/run/media/sd"] = L"E:\\";
     r.files[L"E:\\steamapps\\appmanifest_12110.acf"] = R"("AppState" { "installdir" "GTA VC" })";
     const std::vector<std::wstring> expected = {kGameOnZ, L"E:\\steamapps\\common\\GTA VC\\"};
-    EXPECT_EQ(recorded_places(r, kDrives), expected);
+    EXPECT_TEXT_EQ(recorded_places(r, kDrives), expected);
 }
 
 TEST(Stores, NoProtonPlaceOutsideTheGamesPrefix) {
@@ -276,7 +276,7 @@ TEST(Stores, BrokenRecordsArePassedOver) {
         const std::vector<std::wstring> expected =
             c.broken ? std::vector<std::wstring>{launcher}
                      : std::vector<std::wstring>{kGameOnF, launcher};
-        EXPECT_EQ(recorded_places(r, kDrives), expected) << c.what;
+        EXPECT_TEXT_EQ(recorded_places(r, kDrives), expected) << c.what;
     }
 }
 

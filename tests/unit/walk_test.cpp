@@ -82,7 +82,7 @@ TEST(Walk, FilesBeforeSubfoldersDepthFirstInListingOrder) {
                                                 L"pump", L"C:\\A\\.",     L"C:\\A\\a.txt",
                                                 L"pump", L"C:\\A\\A1\\.", L"C:\\A\\A1\\deep.txt",
                                                 L"pump", L"C:\\B\\.",     L"C:\\B\\gta-vc.exe"};
-    EXPECT_EQ(w.recorder.seen, expected);
+    EXPECT_TEXT_EQ(w.recorder.seen, expected);
     // Each folder is listed exactly once.
     const std::vector<std::wstring> listed = {L"C:\\", L"C:\\A\\", L"C:\\A\\A1\\", L"C:\\B\\"};
     EXPECT_TEXT_EQ(w.folders.listed, listed);
@@ -292,7 +292,7 @@ TEST(Beside, ShowsWhatItExaminesAndStopsWhenTold) {
     EXPECT_TEXT_EQ(w.beside(L"C:\\B\\t\\").match, L"C:\\B\\gta-vc.exe");
     const std::vector<std::wstring> seen = {L"pump", L"C:\\B\\t\\.", L"C:\\B\\t\\vctrainer.exe",
                                             L"pump", L"C:\\B\\.",    L"C:\\B\\gta-vc.exe"};
-    EXPECT_EQ(w.recorder.seen, seen);
+    EXPECT_TEXT_EQ(w.recorder.seen, seen);
 
     Walk stopped;
     stopped.folders.tree = w.folders.tree;
@@ -327,7 +327,7 @@ TEST(Places, OnlyTheDrivesOwnInTheirOrder) {
 
     Walk none;
     none.folders.tree = w.folders.tree;
-    EXPECT_EQ(
+    EXPECT_TEXT_EQ(
         patcher::find_in_places(L"D:", places, L"gta-vc.exe", none.folders, none.recorder).match,
         L"");
     EXPECT_TRUE(none.folders.listed.empty());
