@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -24,10 +25,11 @@ constexpr wchar_t kPlaneDone[] = L"坦克已经变成飞机啦!~~";
 // The game as the script lays it out on the fixed drive E:.
 constexpr wchar_t kGameExe[] = L"E:\\Games\\Grand Theft Auto Vice City\\gta-vc.exe";
 
-// The preview's car: its body colour, and where it drives, 4 pixels a frame of the 176-pixel
-// animation from 8 (frame 0) on.
+// The preview's car (assets/make_preview.py): its body colour, and where its front is in the
+// 176-pixel-wide animation, 4 pixels further each frame.
 constexpr COLORREF kCar = RGB(255, 0, 200);
 constexpr int kGifWidth = 176;
+constexpr double kCarFrontAtFirstFrame = 27;
 
 RECT window_on_screen(HWND h) {
     RECT r;
@@ -61,11 +63,17 @@ class GuidePictures : public OneTrainer {
     static void SetUpTestSuite() {
         OneTrainer::SetUpTestSuite();
         behind_ = new Backdrop;
+        raise();
     }
     static void TearDownTestSuite() {
         delete behind_;
         behind_ = nullptr;
         OneTrainer::TearDownTestSuite();
+    }
+
+    // The window above the backdrop, which Wine maps over it.
+    static void raise() {
+        SetWindowPos(main_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
     static std::wstring path_of(const wchar_t* name) {
@@ -75,22 +83,30 @@ class GuidePictures : public OneTrainer {
     }
 
     // The window active, as the player sees it after a click in it, and the pointer away from
-    // it; saved once the screen holds the same picture twice, 100 ms apart (the title bar and
-    // the page drawn to the end).
+    // it; saved once the picture has stayed the same for longer than the mouse's hover time.
+    // Wine tells a control that the pointer has left it only at its tracking timer, which runs at
+    // that period (400 ms): until then a button just clicked is still drawn hot.
     void save(const wchar_t* name) {
+        raise();
         SetForegroundWindow(main_);
         ASSERT_TRUE(wait_until([&] { return GetForegroundWindow() == main_; }, 5s))
             << "the trainer's window did not become active";
         SetCursorPos(0, 0);
+        UINT hover_ms = 400;
+        SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hover_ms, 0);
+        const auto settled = std::chrono::milliseconds(hover_ms) + 200ms;
         const RECT r = window_on_screen(main_);
-        std::vector<std::uint32_t> last;
         std::vector<std::uint32_t> now = screen_pixels(r);
+        auto since = std::chrono::steady_clock::now();
         ASSERT_TRUE(wait_until(
             [&] {
-                pump(100ms);
-                last = std::move(now);
-                now = screen_pixels(r);
-                return now == last;
+                pump(50ms);
+                std::vector<std::uint32_t> next = screen_pixels(r);
+                if (next != now) {
+                    now = std::move(next);
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since > settled;
             },
             10s))
             << "the window kept changing";
@@ -104,11 +120,12 @@ class GuidePictures : public OneTrainer {
         click(b, {r.right / 2, r.bottom / 2});
     }
 
-    // The preview's frame in a picture of the window, from where the car is; -1 without a car.
+    // The preview's frame in a picture of the window, from the car's front (its back is off the
+    // picture in the first frames); -1 without a car.
     int frame_in(const std::vector<std::uint32_t>& pixels, const RECT& window) const {
         const RECT box = client_on_screen(at(kPicture));
         const int w = window.right - window.left;
-        long long sum = 0, n = 0;
+        int front = -1, n = 0;
         for (int y = box.top; y < box.bottom; ++y) {
             for (int x = box.left; x < box.right; ++x) {
                 const COLORREF c = colour(
@@ -116,15 +133,14 @@ class GuidePictures : public OneTrainer {
                 if (std::abs(GetRValue(c) - GetRValue(kCar)) <= 40 &&
                     std::abs(GetGValue(c) - GetGValue(kCar)) <= 40 &&
                     std::abs(GetBValue(c) - GetBValue(kCar)) <= 40) {
-                    sum += x - box.left;
+                    front = std::max<int>(front, x - box.left);
                     ++n;
                 }
             }
         }
         if (n < 20) return -1;
-        const double gif_x =
-            (static_cast<double>(sum) / n + 0.5) * kGifWidth / (box.right - box.left);
-        return static_cast<int>(std::lround((gif_x - 8) / 4));
+        const double gif_front = (front + 1.0) * kGifWidth / (box.right - box.left);
+        return static_cast<int>(std::lround((gif_front - kCarFrontAtFirstFrame) / 4));
     }
 
     inline static Backdrop* behind_ = nullptr;
@@ -167,6 +183,7 @@ TEST_F(GuidePictures, PatchPageAfterARun) {
 // The preview's first frame, caught as it comes round again (a frame lasts 50 ms, a loop 2.1 s).
 TEST_F(GuidePictures, PreviewPageFirstFrame) {
     select_page(1);
+    raise();
     SetForegroundWindow(main_);
     const RECT r = window_on_screen(main_);
     std::vector<std::uint32_t> pixels;
