@@ -28,14 +28,14 @@ describe() {
 compared="page0-hotkeys page2-links page3-patch page3-patched"
 
 # Inside the prepared copy (run by with-prefix, its wineserver down): made plain, then the
-# pictures taken.
+# pictures taken. A program reads the font links as it starts, so the trainer started after the
+# deletion sees none.
 if [ "${1:-}" = --inside ]; then
     for face in Tahoma 'MS Shell Dlg'; do
         timeout 60 wine reg delete \
             'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
             /v "$face" /f >/dev/null 2>&1 || true
     done
-    timeout 60 wineserver -w
     # One run: well inside CTest's TIMEOUT for the test (README, "Time limits").
     RUN_BOUND=300
     exec timeout -k 5 "$RUN_BOUND" wine 'W:\e2e_pictures.exe' --gtest_filter="$2"
@@ -61,7 +61,7 @@ take() { # e2e_pictures.exe, folder, filter
         png=$2/$(basename "$bmp" .bmp).png
         # The BMP's fourth byte is no colour's; the backdrop's magenta is what shows through.
         convert "$bmp" -alpha off -transparent '#FF00FF' -strip "$png"
-        optipng -quiet -o5 "$png"
+        optipng -quiet "$png"
     done
     return $status
 }
