@@ -8,9 +8,9 @@
 # Both take them the same way: in a private 1024 x 768 X display, in a copy of the harness's
 # prefix made plain as a player's is (nothing linked to the GUI font) at 96 DPI, with C: a
 # network drive (not searched) and a stand-in game on the hard disk E:, e2e_pictures.exe starts
-# the trainer, selects each page and saves the window's rectangle. What shows through the
-# see-through slogan is made transparent. The preview's picture is its first frame; it is not
-# compared, as a frame caught on the move may be another one's.
+# the trainer, selects each page and saves the window's rectangle. Through the see-through slogan
+# shows a plain blue desktop. The preview's picture is its first frame, caught as the loop comes
+# round to it; the check leaves it out, as a frame on screen for 50 ms is caught on the move.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 docs=$repo/docs
@@ -26,6 +26,8 @@ describe() {
     esac
 }
 compared="page0-hotkeys page2-links page3-patch page3-patched"
+# The desktop seen through the slogan's characters.
+desktop='#3A6EA5'
 
 # Inside the prepared copy (run by with-prefix, its wineserver down): made plain, then the
 # pictures taken. A program reads the font links as it starts, so the trainer started after the
@@ -59,8 +61,9 @@ take() { # e2e_pictures.exe, folder, filter
     for bmp in "$build"/pictures/*.bmp; do
         [ -f "$bmp" ] || continue
         png=$2/$(basename "$bmp" .bmp).png
-        # The BMP's fourth byte is no colour's; the backdrop's magenta is what shows through.
-        convert "$bmp" -alpha off -transparent '#FF00FF' -strip "$png"
+        # The BMP's fourth byte is no colour's. What shows through is the backdrop's magenta,
+        # drawn as a plain desktop of Windows' classic blue.
+        convert "$bmp" -alpha off -fill "$desktop" -opaque '#FF00FF' -strip "$png"
         optipng -quiet "$png"
     done
     return $status

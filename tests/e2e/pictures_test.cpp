@@ -59,7 +59,7 @@ void save_bmp(const std::vector<std::uint32_t>& pixels, int width, int height,
 class GuidePictures : public OneTrainer {
   protected:
     // What lies behind the window, seen through the slogan: one colour that the window never
-    // shows, which the script makes transparent.
+    // shows, which the script paints as a desktop.
     static void SetUpTestSuite() {
         OneTrainer::SetUpTestSuite();
         behind_ = new Backdrop;
