@@ -71,7 +71,7 @@ class GuidePictures : public OneTrainer {
         OneTrainer::TearDownTestSuite();
     }
 
-    // The window above the backdrop, which Wine maps over it.
+    // The window back on top: Wine maps the backdrop, made after it, above it.
     static void raise() {
         SetWindowPos(main_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -84,8 +84,8 @@ class GuidePictures : public OneTrainer {
 
     // The window active, as the player sees it after a click in it, and the pointer away from
     // it; saved once the picture has stayed the same for longer than the mouse's hover time.
-    // Wine tells a control that the pointer has left it only at its tracking timer, which runs at
-    // that period (400 ms): until then a button just clicked is still drawn hot.
+    // Wine tells a control that the pointer has left it at its mouse-tracking timer, which runs
+    // at that period (400 ms): a picture still for 100 ms showed a button just clicked hot.
     void save(const wchar_t* name) {
         raise();
         SetForegroundWindow(main_);
