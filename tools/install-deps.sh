@@ -7,6 +7,8 @@ libgtest-dev wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei x11-utils pyt
 libasound2 python3-fonttools python3-pil clang libclang-rt-14-dev"
 # A real reader of the window's texts (tesseract with the simplified-Chinese data).
 PACKAGES="$PACKAGES tesseract-ocr tesseract-ocr-chi-sim"
+# The guides' pictures of the window, stored small (tools/pictures.sh).
+PACKAGES="$PACKAGES optipng"
 # The 32-bit exe, and the PE reader that checks both exes.
 PACKAGES="$PACKAGES g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3-pefile"
 # What makes the chroot the 32-bit exe runs in (tools/x86/env.sh); wine32 itself goes only there.
