@@ -8,6 +8,7 @@
 #include "patcher/drive_search.h"
 #include "patcher/runtime_seams.h"
 #include "patcher/stores.h"
+#include "patcher/virtual_store.h"
 #include "patcher/walk.h"
 
 namespace patcher {
@@ -97,45 +98,89 @@ bool announce_rewrite() {
     return rt::process_events();
 }
 
-// A click that came while a run was under way, to be served once it ends; the last one wins.
-std::optional<Version> g_next;
+// The patch run's own state: one window has one patch run at a time.
+struct PatchState {
+    bool running = false;         // a run is under way (the walk processes events meanwhile)
+    std::optional<Version> next;  // a click that came meanwhile, served once it ends; the last wins
+    Failure latest;               // the run's latest failure: no later success may hide it
+};
+PatchState& state() {
+    static PatchState s;
+    return s;
+}
 
 const wchar_t* next_text(Version v) {
     return v == Version::Plane ? kPlaneNext : kTankNext;
 }
 
-// Rewrites the file that the definition label names and shows how it went. latest is the run's
-// latest failure: no later success may hide it. While a click waits for its own run, the status
-// line goes on saying that its change will follow: that run tells how it went.
-void write_definition(Version v, Failure& latest) {
+// One file set to the version: the file's bytes as read (when read is Done), rewritten and put
+// in place; what the player reads when that failed, or empty text. changed: the new bytes, where
+// the file was read and recognised.
+Failure rewrite_file(const std::wstring& path, rt::FileStatus read, const std::string& current,
+                     Version v, std::optional<std::string>& changed, rt::FileStatus& result) {
+    result = read;
+    if (result == rt::FileStatus::Done) {
+        changed = rewrite_definition(current, v);
+        if (!changed) return unrecognised(path);
+        result = rt::replace_file(path, as_bytes(*changed));
+    }
+    return result == rt::FileStatus::Done ? Failure{} : failure_text(result, path);
+}
+
+// Where Windows shows the game the copy in the player's VirtualStore instead of the folder's
+// file, the copy is what the game reads: it gets the version too. A folder the trainer may not
+// write (denied) is patched through the copy alone, made from the folder's file (folder_bytes)
+// where there is none yet. Returns the failure that the player reads, given the folder's.
+Failure follow_copy(const std::wstring& copy, Version v, rt::FileStatus folder_result,
+                    const std::optional<std::string>& folder_bytes, Failure folder_failure) {
+    std::string current;
+    const rt::FileStatus read = rt::read_file(copy, current);
+    const bool denied = folder_result == rt::FileStatus::Denied && folder_bytes;
+    if (read == rt::FileStatus::Missing) {
+        if (!denied) return folder_failure;
+        const rt::FileStatus made = rt::create_file(copy, as_bytes(*folder_bytes));
+        return made == rt::FileStatus::Done ? Failure{} : failure_text(made, copy);
+    }
+    std::optional<std::string> changed;
+    rt::FileStatus result;
+    const Failure copy_failure = rewrite_file(copy, read, current, v, changed, result);
+    // The game reads the copy: a folder's file that is missing or that only an administrator may
+    // write is no failure where the copy took the version.
+    const bool folder_moot = folder_result == rt::FileStatus::Missing || denied;
+    if (folder_moot || folder_failure.text.empty()) return copy_failure;
+    return folder_failure;
+}
+
+// Rewrites the file that the definition label names (the game exe's, in its folder) and shows
+// how it went. While a click waits for its own run, the status line goes on saying that its
+// change will follow: that run tells how it went.
+void write_definition(Version v, const std::wstring& exe) {
+    PatchState& s = state();
     const std::wstring path = rt::caption(definition_label());
     std::string current;
-    Failure outcome;
+    std::optional<std::string> changed;
+    rt::FileStatus result;
     // Only the player's own file is rewritten: where there is none, none is made.
-    rt::FileStatus result = rt::read_file(path, current);
-    if (result == rt::FileStatus::Done) {
-        if (const auto changed = rewrite_definition(current, v)) {
-            result = rt::replace_file(path, as_bytes(*changed));
-        } else {
-            outcome = unrecognised(path);
-        }
+    const rt::FileStatus read = rt::read_file(path, current);
+    Failure outcome = rewrite_file(path, read, current, v, changed, result);
+    if (const std::wstring copy = redirected_copy(exe, path); !copy.empty()) {
+        outcome = follow_copy(copy, v, result, changed, outcome);
     }
-    if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
     if (!rt::process_events()) return;
-    if (!outcome.text.empty()) latest = outcome;
-    if (g_next) {
-        rt::set_caption(status(), next_text(*g_next));
-    } else if (latest.text.empty()) {
+    if (!outcome.text.empty()) s.latest = outcome;
+    if (s.next) {
+        rt::set_caption(status(), next_text(*s.next));
+    } else if (s.latest.text.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
-        rt::set_caption(status(), latest.text, latest.path);
+        rt::set_caption(status(), s.latest.text, s.latest.path);
     }
     enable_buttons();
 }
 
 // One run over every fixed drive.
 void run_once(Version v, std::vector<std::wstring>& drives) {
-    Failure latest;
+    state().latest = {};
 
     rt::set_disabled(plane_button(), true);
     rt::set_disabled(tank_button(), true);
@@ -155,7 +200,7 @@ void run_once(Version v, std::vector<std::wstring>& drives) {
         const std::wstring folder = exe.substr(0, exe.size() - std::wstring_view(kGameExe).size());
         rt::set_caption(definition_label(), folder + kDefinitionFile);
         if (!announce_rewrite()) return;
-        write_definition(v, latest);
+        write_definition(v, exe);
         if (rt::quitting()) return;
     }
     if (!found) {
@@ -170,23 +215,23 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched. That click is not lost, and no second run starts inside
     // this one, under its drive list and labels: it is remembered, and served by a run of its
-    // own once this one ends. One flag for the whole process: its one window has one patch run
-    // at a time.
-    static bool running = false;
-    if (running) {
-        g_next = v;
+    // own once this one ends.
+    PatchState& s = state();
+    if (s.running) {
+        s.next = v;
         rt::set_caption(status(), next_text(v));
         return;
     }
-    running = true;
+    s.running = true;
     struct Done {
+        PatchState& s;
         ~Done() {
-            running = false;
-            g_next.reset();
+            s.running = false;
+            s.next.reset();
         }
-    } done;
+    } done{s};
     for (std::optional<Version> next = v; next && !rt::quitting();
-         next = std::exchange(g_next, {})) {
+         next = std::exchange(s.next, {})) {
         run_once(*next, drives);
     }
 }
