@@ -11,7 +11,7 @@ fx=$(mktemp -d "${HARNESS_DIR:?patch_drives.sh: no harness (run the tests throug
 # The guarded folder is immutable during its run; it must be mutable again before it can go.
 # Where there is no chattr (the 32-bit run's chroot), nothing was made immutable: under set -e a
 # failing command here would end the script with its status after every run had passed.
-trap 'chattr -i "$fx/guarded/data" 2>/dev/null || true; rm -rf "$fx"' EXIT
+trap 'chattr -i "$fx/guarded/data" "$fx/store-guarded" 2>/dev/null || true; rm -rf "$fx"' EXIT
 
 # X: the files the tests expect, W: the programs; both network drives, never searched.
 mkdir -p "$fx/expected"
@@ -38,6 +38,14 @@ printf 'MZ' > "$fx/g/gta-vc.exe"
 mkdir -p "$fx/guarded/data"
 printf 'MZ' > "$fx/guarded/gta-vc.exe"
 cp "$fixtures/tank.ide" "$fx/guarded/data/default.ide"
+
+# The game where its retail installer puts it, in the prefix's Program Files for 32-bit programs
+# (a 32-bit prefix has only one), its data folder one that only an administrator may write.
+program_files="Program Files (x86)"
+[ -d "$HARNESS_BASE_PREFIX/drive_c/$program_files" ] || program_files="Program Files"
+mkdir -p "$fx/store-guarded"
+cp "$fixtures/tank.ide" "$fx/store-guarded/default.ide"
+guarded_game="drive_c/$program_files/Rockstar Games/GTA Vice City/data=$fx/store-guarded"
 
 # D: and E: for the trainer kept beside a game; the tests make the games and place the trainer.
 mkdir -p "$fx/beside-d" "$fx/beside-e"
@@ -143,13 +151,17 @@ run Hostile --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive
 # As root, whom no permission bits stop, only the immutable flag keeps a program from writing in
 # a folder; mutable again at once after the run, so that nothing is left that can't be removed. A
 # user namespace (the 32-bit run's) can't set the flag: there the run says so.
-if command -v chattr >/dev/null && chattr +i "$fx/guarded/data"; then
+if command -v chattr >/dev/null && chattr +i "$fx/guarded/data" "$fx/store-guarded"; then
     run Guarded --type c:=network --drive "e:=$fx/guarded" || status=1
-    chattr -i "$fx/guarded/data"
+    # C: fixed, holding the game that the Rockstar Games Launcher's record names: not walked.
+    run GuardedStore --link "$guarded_game" || status=1
+    chattr -i "$fx/guarded/data" "$fx/store-guarded"
 else
     echo "patch_drives.sh: no folder could be made that only an administrator may write;" \
         "the Guarded tests were not run"
 fi
+# C: fixed, holding the game that the Rockstar Games Launcher's record names: not walked.
+run VirtualStore || status=1
 run Beside --type c:=network --drive "d:=$fx/beside-d" --drive "e:=$fx/beside-e" || status=1
 run Stores --type c:=network --drive "d:=$fx/stores-d:floppy" --drive "e:=$fx/stores-e" \
     --drive "f:=$fx/stores-f" --drive "n:=$fx/stores-n:network" || status=1
