@@ -1361,6 +1361,25 @@ class StoreTest : public PatchTest {
     const std::wstring store_ = known(FOLDERID_LocalAppData) + L"\\VirtualStore";
     const std::wstring copy_ = store_ + ide_.substr(2);
 
+    // UAC's switch as Windows reads it, in the 64-bit view. Windows has it on (1); Wine 8 sets it
+    // off (0) in a new prefix and Wine 10 on, Wine itself redirecting nothing either way: each
+    // test says which it plays.
+    static void set_uac(DWORD on) {
+        HKEY k = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                            nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegSetValueExW(k, L"EnableLUA", 0, REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof on),
+            ERROR_SUCCESS);
+        RegCloseKey(k);
+    }
+    void SetUp() override {
+        PatchTest::SetUp();
+        set_uac(1);
+    }
     void clean() override {
         remove_tree(store_);
         SetFileAttributesW((game_ + L"gta-vc.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -1385,15 +1404,18 @@ TEST_F(VirtualStore, CopyFollowsEveryClickWhereWindowsRedirectsTheGame) {
     struct Case {
         const char* what;
         const wchar_t* game;
+        DWORD uac;
         bool followed;
     };
     const Case cases[] = {
-        {"the legacy game", L"legacy_game.exe", true},
-        {"the game whose manifest asks asInvoker", L"manifested_game.exe", false},
+        {"the legacy game", L"legacy_game.exe", 1, true},
+        {"the game whose manifest asks asInvoker", L"manifested_game.exe", 1, false},
+        {"the legacy game, UAC off", L"legacy_game.exe", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clean();
+        set_uac(c.uac);
         place_game(c.game);
         write_file(ide_, plane());
         write_file(copy_, plane());
