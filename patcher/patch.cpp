@@ -113,42 +113,48 @@ const wchar_t* next_text(Version v) {
     return v == Version::Plane ? kPlaneNext : kTankNext;
 }
 
-// One file set to the version: the file's bytes as read (when read is Done), rewritten and put
-// in place; what the player reads when that failed, or empty text. changed: the new bytes, where
-// the file was read and recognised.
-Failure rewrite_file(const std::wstring& path, rt::FileStatus read, const std::string& current,
-                     Version v, std::optional<std::string>& changed, rt::FileStatus& result) {
-    result = read;
-    if (result == rt::FileStatus::Done) {
-        changed = rewrite_definition(current, v);
-        if (!changed) return unrecognised(path);
-        result = rt::replace_file(path, as_bytes(*changed));
+// What became of one file set to the version: its status, the new bytes where the file was read
+// and recognised, and what the player reads when it failed (empty text otherwise).
+struct Rewrite {
+    rt::FileStatus status = rt::FileStatus::Done;
+    std::optional<std::string> bytes;
+    Failure failure;
+};
+// Sets the file at path, whose bytes were read with the status read, to the version.
+Rewrite rewrite_file(const std::wstring& path, rt::FileStatus read, const std::string& current,
+                     Version v) {
+    Rewrite r;
+    r.status = read;
+    if (read == rt::FileStatus::Done) {
+        r.bytes = rewrite_definition(current, v);
+        if (!r.bytes) {
+            r.failure = unrecognised(path);
+            return r;
+        }
+        r.status = rt::replace_file(path, as_bytes(*r.bytes));
     }
-    return result == rt::FileStatus::Done ? Failure{} : failure_text(result, path);
+    if (r.status != rt::FileStatus::Done) r.failure = failure_text(r.status, path);
+    return r;
 }
 
 // Where Windows shows the game the copy in the player's VirtualStore instead of the folder's
 // file, the copy is what the game reads: it gets the version too. A folder the trainer may not
-// write (denied) is patched through the copy alone, made from the folder's file (folder_bytes)
-// where there is none yet. Returns the failure that the player reads, given the folder's.
-Failure follow_copy(const std::wstring& copy, Version v, rt::FileStatus folder_result,
-                    const std::optional<std::string>& folder_bytes, Failure folder_failure) {
+// write is patched through the copy alone, made from the folder's new bytes where there is no
+// copy yet. Returns what the player reads, given the folder's rewrite.
+Failure follow_copy(const std::wstring& copy, Version v, const Rewrite& folder) {
     std::string current;
     const rt::FileStatus read = rt::read_file(copy, current);
-    const bool denied = folder_result == rt::FileStatus::Denied && folder_bytes;
     if (read == rt::FileStatus::Missing) {
-        if (!denied) return folder_failure;
-        const rt::FileStatus made = rt::create_file(copy, as_bytes(*folder_bytes));
+        if (folder.status != rt::FileStatus::Denied || !folder.bytes) return folder.failure;
+        const rt::FileStatus made = rt::create_file(copy, as_bytes(*folder.bytes));
         return made == rt::FileStatus::Done ? Failure{} : failure_text(made, copy);
     }
-    std::optional<std::string> changed;
-    rt::FileStatus result;
-    const Failure copy_failure = rewrite_file(copy, read, current, v, changed, result);
+    const Rewrite written = rewrite_file(copy, read, current, v);
     // The game reads the copy: a folder's file that is missing or that only an administrator may
-    // write is no failure where the copy took the version.
-    const bool folder_moot = folder_result == rt::FileStatus::Missing || denied;
-    if (folder_moot || folder_failure.text.empty()) return copy_failure;
-    return folder_failure;
+    // touch is no failure where the copy took the version.
+    const bool moot =
+        folder.status == rt::FileStatus::Missing || folder.status == rt::FileStatus::Denied;
+    return moot || folder.failure.text.empty() ? written.failure : folder.failure;
 }
 
 // Rewrites the file that the definition label names (the game exe's, in its folder) and shows
@@ -158,13 +164,12 @@ void write_definition(Version v, const std::wstring& exe) {
     PatchState& s = state();
     const std::wstring path = rt::caption(definition_label());
     std::string current;
-    std::optional<std::string> changed;
-    rt::FileStatus result;
     // Only the player's own file is rewritten: where there is none, none is made.
     const rt::FileStatus read = rt::read_file(path, current);
-    Failure outcome = rewrite_file(path, read, current, v, changed, result);
+    const Rewrite folder = rewrite_file(path, read, current, v);
+    Failure outcome = folder.failure;
     if (const std::wstring copy = redirected_copy(exe, path); !copy.empty()) {
-        outcome = follow_copy(copy, v, result, changed, outcome);
+        outcome = follow_copy(copy, v, folder);
     }
     if (!rt::process_events()) return;
     if (!outcome.text.empty()) s.latest = outcome;
