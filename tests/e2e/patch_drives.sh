@@ -63,10 +63,11 @@ mkdir -p "$library/steamapps"
 # waits has a bound of its own, so a test program that never ends is one that Wine or qemu never
 # returned to (a program's start that never returns, say). The processes of the run's own prefix
 # still running 10 s before the bound are listed in the test's output, and the run's second try
-# in the list the whole run prints at its end. The bound is above the longest whole test seen
-# (the x86 exe's, 379 s here), and RUN_BOUND x RUN_TRIES plus that is below CTest's TIMEOUT for
-# the test (tests/CMakeLists.txt), so that a run stalled on both tries ends and is said before
-# CTest ends the script (README, "Time limits").
+# in the list the whole run prints at its end. The bound is above the longest group's run seen
+# (the x86 exe's Drives, 205 s on a machine busy with other builds), and RUN_BOUND x RUN_TRIES
+# plus the longest whole test seen (the x86 exe's, 620 s there) is below CTest's TIMEOUT for the
+# test (tests/CMakeLists.txt), so that a run stalled on both tries ends and is said before CTest
+# ends the script (README, "Time limits").
 RUN_BOUND=450
 RUN_TRIES=2
 LIST_BEFORE=10
