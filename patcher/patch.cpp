@@ -8,6 +8,7 @@
 #include "patcher/drive_search.h"
 #include "patcher/runtime_seams.h"
 #include "patcher/stores.h"
+#include "patcher/virtual_store.h"
 #include "patcher/walk.h"
 
 namespace patcher {
@@ -97,45 +98,94 @@ bool announce_rewrite() {
     return rt::process_events();
 }
 
-// A click that came while a run was under way, to be served once it ends; the last one wins.
-std::optional<Version> g_next;
+// The patch run's own state: one window has one patch run at a time.
+struct PatchState {
+    bool running = false;         // a run is under way (the walk processes events meanwhile)
+    std::optional<Version> next;  // a click that came meanwhile, served once it ends; the last wins
+    Failure latest;               // the run's latest failure: no later success may hide it
+};
+PatchState& state() {
+    static PatchState s;
+    return s;
+}
 
 const wchar_t* next_text(Version v) {
     return v == Version::Plane ? kPlaneNext : kTankNext;
 }
 
-// Rewrites the file that the definition label names and shows how it went. latest is the run's
-// latest failure: no later success may hide it. While a click waits for its own run, the status
-// line goes on saying that its change will follow: that run tells how it went.
-void write_definition(Version v, Failure& latest) {
+// What became of one file set to the version: its status, the new bytes where the file was read
+// and recognised, and what the player reads when it failed (empty text otherwise).
+struct Rewrite {
+    rt::FileStatus status = rt::FileStatus::Done;
+    std::optional<std::string> bytes;
+    Failure failure;
+};
+// Sets the file at path, whose bytes were read with the status read, to the version.
+Rewrite rewrite_file(const std::wstring& path, rt::FileStatus read, const std::string& current,
+                     Version v) {
+    Rewrite r;
+    r.status = read;
+    if (read == rt::FileStatus::Done) {
+        r.bytes = rewrite_definition(current, v);
+        if (!r.bytes) {
+            r.failure = unrecognised(path);
+            return r;
+        }
+        r.status = rt::replace_file(path, as_bytes(*r.bytes));
+    }
+    if (r.status != rt::FileStatus::Done) r.failure = failure_text(r.status, path);
+    return r;
+}
+
+// Where Windows shows the game the copy in the player's VirtualStore instead of the folder's
+// file, the copy is what the game reads: it gets the version too. A folder the trainer may not
+// write is patched through the copy alone, made from the folder's new bytes where there is no
+// copy yet. Returns what the player reads, given the folder's rewrite.
+Failure follow_copy(const std::wstring& copy, Version v, const Rewrite& folder) {
+    std::string current;
+    const rt::FileStatus read = rt::read_file(copy, current);
+    if (read == rt::FileStatus::Missing) {
+        if (folder.status != rt::FileStatus::Denied || !folder.bytes) return folder.failure;
+        const rt::FileStatus made = rt::create_file(copy, as_bytes(*folder.bytes));
+        return made == rt::FileStatus::Done ? Failure{} : failure_text(made, copy);
+    }
+    const Rewrite written = rewrite_file(copy, read, current, v);
+    // The game reads the copy: a folder's file that is missing or that only an administrator may
+    // touch is no failure where the copy took the version.
+    const bool moot =
+        folder.status == rt::FileStatus::Missing || folder.status == rt::FileStatus::Denied;
+    return moot || folder.failure.text.empty() ? written.failure : folder.failure;
+}
+
+// Rewrites the file that the definition label names (the game exe's, in its folder) and shows
+// how it went. While a click waits for its own run, the status line goes on saying that its
+// change will follow: that run tells how it went.
+void write_definition(Version v, const std::wstring& exe) {
+    PatchState& s = state();
     const std::wstring path = rt::caption(definition_label());
     std::string current;
-    Failure outcome;
     // Only the player's own file is rewritten: where there is none, none is made.
-    rt::FileStatus result = rt::read_file(path, current);
-    if (result == rt::FileStatus::Done) {
-        if (const auto changed = rewrite_definition(current, v)) {
-            result = rt::replace_file(path, as_bytes(*changed));
-        } else {
-            outcome = unrecognised(path);
-        }
+    const rt::FileStatus read = rt::read_file(path, current);
+    const Rewrite folder = rewrite_file(path, read, current, v);
+    Failure outcome = folder.failure;
+    if (const std::wstring copy = redirected_copy(exe, path); !copy.empty()) {
+        outcome = follow_copy(copy, v, folder);
     }
-    if (result != rt::FileStatus::Done) outcome = failure_text(result, path);
     if (!rt::process_events()) return;
-    if (!outcome.text.empty()) latest = outcome;
-    if (g_next) {
-        rt::set_caption(status(), next_text(*g_next));
-    } else if (latest.text.empty()) {
+    if (!outcome.text.empty()) s.latest = outcome;
+    if (s.next) {
+        rt::set_caption(status(), next_text(*s.next));
+    } else if (s.latest.text.empty()) {
         rt::set_caption(status(), v == Version::Plane ? kPlaneDone : kTankDone);
     } else {
-        rt::set_caption(status(), latest.text, latest.path);
+        rt::set_caption(status(), s.latest.text, s.latest.path);
     }
     enable_buttons();
 }
 
 // One run over every fixed drive.
 void run_once(Version v, std::vector<std::wstring>& drives) {
-    Failure latest;
+    state().latest = {};
 
     rt::set_disabled(plane_button(), true);
     rt::set_disabled(tank_button(), true);
@@ -155,7 +205,7 @@ void run_once(Version v, std::vector<std::wstring>& drives) {
         const std::wstring folder = exe.substr(0, exe.size() - std::wstring_view(kGameExe).size());
         rt::set_caption(definition_label(), folder + kDefinitionFile);
         if (!announce_rewrite()) return;
-        write_definition(v, latest);
+        write_definition(v, exe);
         if (rt::quitting()) return;
     }
     if (!found) {
@@ -170,23 +220,23 @@ void patch_run(Version v, std::vector<std::wstring>& drives) {
     // The walk processes events, so a button that a rewrite has enabled again can be clicked
     // while later drives are searched. That click is not lost, and no second run starts inside
     // this one, under its drive list and labels: it is remembered, and served by a run of its
-    // own once this one ends. One flag for the whole process: its one window has one patch run
-    // at a time.
-    static bool running = false;
-    if (running) {
-        g_next = v;
+    // own once this one ends.
+    PatchState& s = state();
+    if (s.running) {
+        s.next = v;
         rt::set_caption(status(), next_text(v));
         return;
     }
-    running = true;
+    s.running = true;
     struct Done {
+        PatchState& s;
         ~Done() {
-            running = false;
-            g_next.reset();
+            s.running = false;
+            s.next.reset();
         }
-    } done;
+    } done{s};
     for (std::optional<Version> next = v; next && !rt::quitting();
-         next = std::exchange(g_next, {})) {
+         next = std::exchange(s.next, {})) {
         run_once(*next, drives);
     }
 }

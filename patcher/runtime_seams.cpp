@@ -39,4 +39,55 @@ std::wstring RuntimeRecords::windows_path(std::string_view unix_path) {
     return rt::wine_windows_path(unix_path);
 }
 
+namespace {
+
+constexpr wchar_t kLayersKey[] =
+    L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
+constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+// The game's executable is a few megabytes; anything far larger is no game of ours.
+constexpr std::size_t kExeLimit = 64 << 20;
+
+Virtualization system_virtualization() {
+    using rt::KnownFolder;
+    Virtualization v;
+    const auto root = rt::RegistryRoot::LocalMachine;
+    v.enable_lua = rt::system_registry_number(root, kPolicyKey, L"EnableLUA");
+    v.enable_virtualization = rt::system_registry_number(root, kPolicyKey, L"EnableVirtualization");
+    const std::wstring windows = rt::known_folder(KnownFolder::Windows);
+    v.system_drive = windows.substr(0, 2);
+    for (KnownFolder f :
+         {KnownFolder::ProgramFiles, KnownFolder::ProgramFilesX86, KnownFolder::ProgramData}) {
+        v.redirected_roots.push_back(rt::known_folder(f));
+    }
+    v.redirected_roots.push_back(windows);
+    v.local_app_data = rt::known_folder(KnownFolder::LocalAppData);
+    return v;
+}
+
+// The compatibility layers are the player's (per user) or the machine's; a machine's layer
+// written by a 32-bit tool may lie in the 32-bit view, so both views count: a layer seen where
+// Windows would not read it keeps only the advice that stood before.
+bool marked_run_as_admin(const std::wstring& exe) {
+    using rt::RegistryRoot;
+    return layers_run_as_admin(
+               rt::system_registry_text(RegistryRoot::CurrentUser, kLayersKey, exe)) ||
+           layers_run_as_admin(
+               rt::system_registry_text(RegistryRoot::LocalMachine, kLayersKey, exe)) ||
+           layers_run_as_admin(rt::registry_text(RegistryRoot::LocalMachine, kLayersKey, exe));
+}
+
+}  // namespace
+
+std::wstring redirected_copy(const std::wstring& exe, const std::wstring& file) {
+    const Virtualization system = system_virtualization();
+    if (!in_redirected_root(file, system)) return {};
+    std::string bytes;
+    if (rt::read_file(exe, bytes, kExeLimit) != rt::FileStatus::Done) return {};
+    const std::optional<ExeImage> image = read_exe_image(bytes);
+    if (!image) return {};
+    const GameExe game{
+        .x86 = image->x86, .asks_level = image->asks_level, .as_admin = marked_run_as_admin(exe)};
+    return virtual_store_copy(file, game, system);
+}
+
 }  // namespace patcher

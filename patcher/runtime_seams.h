@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "patcher/stores.h"
+#include "patcher/virtual_store.h"
 #include "patcher/walk.h"
 
 namespace patcher {
@@ -26,5 +27,10 @@ class RuntimeRecords final : public StoreRecords {
     std::string unix_path(std::wstring_view windows_path) override;
     std::wstring windows_path(std::string_view unix_path) override;
 };
+
+// The copy in the player's VirtualStore that Windows shows the game (exe, a full path) in place
+// of file, as the system and the game's executable decide it; empty where Windows doesn't
+// redirect the game's reads. The executable is read only where file lies in a redirected folder.
+std::wstring redirected_copy(const std::wstring& exe, const std::wstring& file);
 
 }  // namespace patcher

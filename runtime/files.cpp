@@ -159,6 +159,52 @@ FileStatus read_once(const std::wstring& name, std::string& bytes, std::size_t l
     return FileStatus::Done;
 }
 
+// Writes the bytes to a file of a new name beside target and moves it to target's name with
+// the given flags: target then holds them whole, or is left as it was.
+FileStatus put_beside(const std::wstring& target, std::span<const std::byte> bytes,
+                      DWORD move_flags) {
+    // Beside the file, so that the move is a rename within one volume; under a name that no
+    // file has, so that no file of the user's is ever written over or deleted. Shared only with a
+    // move or a removal until it has taken the old file's place: no other program (a scanner
+    // that opens each new file) can open it meanwhile, so none can keep it from moving or, where
+    // the replace fails, from going.
+    std::wstring beside;
+    FileHandle file;
+    for (int n = 0; !file; ++n) {
+        if (n == kTemporaryNames) return FileStatus::Failed;
+        beside = target + L".new" + (n == 0 ? std::wstring() : std::to_wstring(n));
+        file = open_file(beside, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW);
+        const DWORD error = GetLastError();
+        if (!file && !name_taken(error, beside)) return status_of(error, beside);
+    }
+    // Marked for deletion from its creation: Windows itself removes it when the handle closes,
+    // also when the process is ended before the move (Task Manager, a log-off, a crash). Where a
+    // file system can't mark it, it is removed as before, by name, unless the process is ended.
+    bool marked = delete_on_close(file.get(), true);
+    // On disk before it takes the old file's place, so a crash can't leave a short file.
+    FileStatus result = write_all(file.get(), bytes) && FlushFileBuffers(file.get())
+                            ? FileStatus::Done
+                            : FileStatus::Failed;
+    if (result == FileStatus::Done) {
+        result = patiently([&] {
+            // The mark is lifted for the move alone. It must be off before the move: Wine moves
+            // a marked file all the same, and the mark goes with it, so the definition file
+            // itself would be deleted when the handle closes.
+            if (marked && !delete_on_close(file.get(), false)) return FileStatus::Failed;
+            if (MoveFileExW(beside.c_str(), target.c_str(), move_flags)) {
+                return FileStatus::Done;
+            }
+            const DWORD error = GetLastError();
+            if (marked) marked = delete_on_close(file.get(), true);
+            return status_of(error, target, true);
+        });
+    }
+    // Unmarked, it is removed while still held: it goes when the handle closes, before anyone
+    // else can open it.
+    if (result != FileStatus::Done && !marked) DeleteFileW(beside.c_str());
+    return result;
+}
+
 }  // namespace
 
 bool write_file(std::wstring_view path, std::span<const std::byte> bytes) {
@@ -200,46 +246,34 @@ FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes
     // would allow it: the user has protected that file, and the mark is theirs to lift.
     if (attributes & FILE_ATTRIBUTE_READONLY) return FileStatus::ReadOnly;
 
-    // Beside the file, so that the move is a rename within one volume; under a name that no
-    // file has, so that no file of the user's is ever written over or deleted. Shared only with a
-    // move or a removal until it has taken the old file's place: no other program (a scanner
-    // that opens each new file) can open it meanwhile, so none can keep it from moving or, where
-    // the replace fails, from going.
-    std::wstring beside;
-    FileHandle file;
-    for (int n = 0; !file; ++n) {
-        if (n == kTemporaryNames) return FileStatus::Failed;
-        beside = target + L".new" + (n == 0 ? std::wstring() : std::to_wstring(n));
-        file = open_file(beside, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW);
-        const DWORD error = GetLastError();
-        if (!file && !name_taken(error, beside)) return status_of(error, beside);
-    }
-    // Marked for deletion from its creation: Windows itself removes it when the handle closes,
-    // also when the process is ended before the move (Task Manager, a log-off, a crash). Where a
-    // file system can't mark it, it is removed as before, by name, unless the process is ended.
-    bool marked = delete_on_close(file.get(), true);
-    // On disk before it takes the old file's place, so a crash can't leave a short file.
-    FileStatus result = write_all(file.get(), bytes) && FlushFileBuffers(file.get())
-                            ? FileStatus::Done
-                            : FileStatus::Failed;
-    if (result == FileStatus::Done) {
-        result = patiently([&] {
-            // The mark is lifted for the move alone. It must be off before the move: Wine moves
-            // a marked file all the same, and the mark goes with it, so the definition file
-            // itself would be deleted when the handle closes.
-            if (marked && !delete_on_close(file.get(), false)) return FileStatus::Failed;
-            if (MoveFileExW(beside.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                return FileStatus::Done;
-            }
+    return put_beside(target, bytes, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+FileStatus create_file(std::wstring_view path, std::span<const std::byte> bytes) {
+    if (path.empty()) return FileStatus::Missing;
+    const std::wstring target = detail::extended_path(path);
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return FileStatus::Failed;
+    // The folders on the way that are missing, made from the top down and, where the file can't
+    // be made, removed again from the bottom up: nothing of this call's is left.
+    std::vector<std::wstring> made;
+    const auto unmake = [&] {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            RemoveDirectoryW(folder->c_str());
+        }
+    };
+    const std::size_t first = target.find(L'\\', target.starts_with(L"\\\\?\\") ? 7 : 3);
+    for (std::size_t i = first; i != std::wstring::npos; i = target.find(L'\\', i + 1)) {
+        const std::wstring folder = target.substr(0, i);
+        if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        if (!CreateDirectoryW(folder.c_str(), nullptr)) {
             const DWORD error = GetLastError();
-            if (marked) marked = delete_on_close(file.get(), true);
-            return status_of(error, target, true);
-        });
+            unmake();
+            return status_of(error, folder);
+        }
+        made.push_back(folder);
     }
-    // Unmarked, it is removed while still held: it goes when the handle closes, before anyone
-    // else can open it.
-    if (result != FileStatus::Done && !marked) DeleteFileW(beside.c_str());
+    const FileStatus result = put_beside(target, bytes, MOVEFILE_WRITE_THROUGH);
+    if (result != FileStatus::Done) unmake();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,12 @@ FileStatus read_file(std::wstring_view path, std::string& bytes, std::size_t lim
 // read-only file is left so (ReadOnly).
 FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes);
 
+// Makes a file that does not exist yet, and the folders on its way that are missing, holding
+// the bytes whole or not at all: they go to a file of a new name beside it, which then takes the
+// file's name. Anything but Done leaves no file or folder that this call made; Failed when a
+// file of that name appeared meanwhile (it is left as it is).
+FileStatus create_file(std::wstring_view path, std::span<const std::byte> bytes);
+
 // The fixed disks, "A:" to "Z:" in letter order.
 std::vector<std::wstring> list_drives();
 // The folder of the running exe: a full path of any length ending in "\", without a "\\?\" prefix.
@@ -126,6 +133,19 @@ bool list_folder(
 // any path.
 enum class RegistryRoot { CurrentUser, LocalMachine };
 std::wstring registry_text(RegistryRoot root, std::wstring_view key, std::wstring_view value);
+// What Windows itself reads about how it starts a program (UAC's policy, the compatibility
+// layers): a string (REG_SZ) or a number (REG_DWORD) value, HKEY_LOCAL_MACHINE's in the view of
+// the system's own (64-bit) programs; empty, or nothing, where the key or the value is missing or
+// of another type.
+std::wstring system_registry_text(RegistryRoot root, std::wstring_view key,
+                                  std::wstring_view value);
+std::optional<std::uint32_t> system_registry_number(RegistryRoot root, std::wstring_view key,
+                                                    std::wstring_view value);
+// The system's folders, each a full path without a final "", or empty where Windows names none.
+// ProgramFiles is the system's own (64-bit) Program Files also for a 32-bit exe; ProgramFilesX86
+// the one for 32-bit programs (the same folder on a 32-bit system).
+enum class KnownFolder { ProgramFiles, ProgramFilesX86, ProgramData, Windows, LocalAppData };
+std::wstring known_folder(KnownFolder folder);
 // Under Wine, the Unix path of a Windows path and the Windows path of a Unix path, as Wine maps
 // them; empty on Windows, and where Wine knows none.
 std::string wine_unix_path(std::wstring_view windows_path);

@@ -11,7 +11,7 @@ fx=$(mktemp -d "${HARNESS_DIR:?patch_drives.sh: no harness (run the tests throug
 # The guarded folder is immutable during its run; it must be mutable again before it can go.
 # Where there is no chattr (the 32-bit run's chroot), nothing was made immutable: under set -e a
 # failing command here would end the script with its status after every run had passed.
-trap 'chattr -i "$fx/guarded/data" 2>/dev/null || true; rm -rf "$fx"' EXIT
+trap 'chattr -i "$fx/guarded/data" "$fx/store-guarded" 2>/dev/null || true; rm -rf "$fx"' EXIT
 
 # X: the files the tests expect, W: the programs; both network drives, never searched.
 mkdir -p "$fx/expected"
@@ -39,6 +39,14 @@ mkdir -p "$fx/guarded/data"
 printf 'MZ' > "$fx/guarded/gta-vc.exe"
 cp "$fixtures/tank.ide" "$fx/guarded/data/default.ide"
 
+# The game where its retail installer puts it, in the prefix's Program Files for 32-bit programs
+# (a 32-bit prefix has only one), its data folder one that only an administrator may write.
+program_files="Program Files (x86)"
+[ -d "$HARNESS_BASE_PREFIX/drive_c/$program_files" ] || program_files="Program Files"
+mkdir -p "$fx/store-guarded"
+cp "$fixtures/tank.ide" "$fx/store-guarded/default.ide"
+guarded_game="drive_c/$program_files/Rockstar Games/GTA Vice City/data=$fx/store-guarded"
+
 # D: and E: for the trainer kept beside a game; the tests make the games and place the trainer.
 mkdir -p "$fx/beside-d" "$fx/beside-e"
 
@@ -55,16 +63,49 @@ mkdir -p "$library/steamapps"
 # waits has a bound of its own, so a test program that never ends is one that Wine or qemu never
 # returned to (a program's start that never returns, say). The processes of the run's own prefix
 # still running 10 s before the bound are listed in the test's output, and the run's second try
-# in the list the whole run prints at its end. The bound is above the longest whole test seen
-# (the x86 exe's, 379 s here), and RUN_BOUND x RUN_TRIES plus that is below CTest's TIMEOUT for
-# the test (tests/CMakeLists.txt), so that a run stalled on both tries ends and is said before
-# CTest ends the script (README, "Time limits").
+# in the list the whole run prints at its end. The bound is above the longest group's run seen
+# (the x86 exe's Drives, 205 s on a machine busy with other builds), and RUN_BOUND x RUN_TRIES
+# plus the longest whole test seen (the x86 exe's, 620 s there) is below CTest's TIMEOUT for the
+# test (tests/CMakeLists.txt), so that a run stalled on both tries ends and is said before CTest
+# ends the script (README, "Time limits").
 RUN_BOUND=450
 RUN_TRIES=2
 LIST_BEFORE=10
-run() { # gtest filter, with-prefix options...
-    local filter=$1 try started ended said
+# A filter given from outside (GTEST_FILTER=Group.Case, globs allowed in either part, several
+# joined by ":" and "-" before those left out, as GoogleTest reads it) narrows each group's run to
+# the cases it names, so that one case can be run alone: a group none of whose cases it names is
+# not started. A pattern without a group ("*Copy*") narrows every group when it begins with "*",
+# and otherwise names the groups it matches whole.
+outside=${GTEST_FILTER:-}
+narrowed() { # group: prints the filter for its run, or nothing when the outside filter names none
+    local group=$1 positive negative p kept=()
+    [ -n "$outside" ] || { echo "$group.*"; return; }
+    positive=${outside%%-*}
+    negative=
+    [[ $outside == *-* ]] && negative=${outside#*-}
+    [ -n "$positive" ] || positive='*'
+    local patterns IFS=:
+    read -ra patterns <<<"$positive"
+    for p in "${patterns[@]}"; do
+        if [[ $p == *.* ]]; then
+            # shellcheck disable=SC2053 # the group part is a pattern
+            [[ $group == ${p%%.*} ]] && kept+=("$group.${p#*.}")
+        elif [[ $p == \** ]]; then
+            kept+=("$group.$p")
+        elif [[ $group == $p ]]; then
+            kept+=("$group.*")
+        fi
+    done
+    [ ${#kept[@]} -gt 0 ] || return 0
+    echo "${kept[*]}${negative:+-$negative}"
+}
+run() { # group, with-prefix options...
+    local filter try started ended said
+    filter=$(narrowed "$1")
     shift
+    if [ -z "$filter" ]; then
+        return 0
+    fi
     for try in $(seq "$RUN_TRIES"); do
         started=$SECONDS
         ended=0
@@ -88,12 +129,14 @@ run() { # gtest filter, with-prefix options...
 }
 status=0
 rm -f "$build/patch-shots/"*.bmp
-run 'Drives.*' --drive "d:=$fx/d:cdrom" --drive "e:=$fx/e" || status=1
+run Drives --drive "d:=$fx/d:cdrom" --drive "e:=$fx/e" || status=1
 # What a reader makes of the texts shortened after a failure under a long path: the advice, and
 # the file named in the status line and in the searched-entry label.
 read_in() { # picture, words, language, what is missing
     local shot=$build/patch-shots/$1
-    if [ ! -f "$shot" ]; then
+    if [ ! -f "$shot" ] && [ -n "$outside" ]; then
+        return  # the case that takes it was not run
+    elif [ ! -f "$shot" ]; then
         echo "no picture $1 of the long-path failure"
         status=1
     elif ! /usr/bin/python3 "$repo/tests/e2e/ocr_share.py" "$shot" --find "$2" "$3"; then
@@ -104,21 +147,25 @@ read_in() { # picture, words, language, what is missing
 read_in long-path-status.bmp 请在属性中取消 chi_sim "the advice is not read in the status line"
 read_in long-path-status.bmp default.ide eng "the status line does not name the file"
 read_in long-path-entry.bmp gta-vc.exe eng "the searched-entry label does not name the game"
-run 'Hostile.*' --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive "g:=$fx/g" ||
+run Hostile --type c:=network --drive "e:=$fx/loop" --drive "f:=$fx/big" --drive "g:=$fx/g" ||
     status=1
 # As root, whom no permission bits stop, only the immutable flag keeps a program from writing in
 # a folder; mutable again at once after the run, so that nothing is left that can't be removed. A
 # user namespace (the 32-bit run's) can't set the flag: there the run says so.
-if command -v chattr >/dev/null && chattr +i "$fx/guarded/data"; then
-    run 'Guarded.*' --type c:=network --drive "e:=$fx/guarded" || status=1
-    chattr -i "$fx/guarded/data"
+if command -v chattr >/dev/null && chattr +i "$fx/guarded/data" "$fx/store-guarded"; then
+    run Guarded --type c:=network --drive "e:=$fx/guarded" || status=1
+    # C: fixed, holding the game that the Rockstar Games Launcher's record names: not walked.
+    run GuardedStore --link "$guarded_game" || status=1
+    chattr -i "$fx/guarded/data" "$fx/store-guarded"
 else
     echo "patch_drives.sh: no folder could be made that only an administrator may write;" \
         "the Guarded tests were not run"
 fi
-run 'Beside.*' --type c:=network --drive "d:=$fx/beside-d" --drive "e:=$fx/beside-e" || status=1
-run 'Stores.*' --type c:=network --drive "d:=$fx/stores-d:floppy" --drive "e:=$fx/stores-e" \
+# C: fixed, holding the game that the Rockstar Games Launcher's record names: not walked.
+run VirtualStore || status=1
+run Beside --type c:=network --drive "d:=$fx/beside-d" --drive "e:=$fx/beside-e" || status=1
+run Stores --type c:=network --drive "d:=$fx/stores-d:floppy" --drive "e:=$fx/stores-e" \
     --drive "f:=$fx/stores-f" --drive "n:=$fx/stores-n:network" || status=1
-run 'Proton.*' --at "$library/steamapps/compatdata/12110/pfx" --type c:=network \
+run Proton --at "$library/steamapps/compatdata/12110/pfx" --type c:=network \
     --drive "z:=$zroot" || status=1
 exit $status

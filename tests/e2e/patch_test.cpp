@@ -3,8 +3,9 @@
 // Hostile tests with C: a network drive and fixed E:, F:, G:, the Guarded tests with C: a network
 // drive and fixed E:, the Beside tests with C: a network drive and fixed D:, E:, the Stores tests
 // with C: a network drive, fixed E:, F:, removable D: and network N:, and the Proton tests in a
-// prefix where Proton puts the game's, with C: a network drive and fixed Z:. X: holds the
-// expected files.
+// prefix where Proton puts the game's, with C: a network drive and fixed Z:, and the
+// VirtualStore and GuardedStore tests with fixed C: alone (the game in its Program Files). X:
+// holds the expected files, W: the programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@
 
 #include "harness.h"
 #include "ink.h"
-// winternl.h needs windows.h, which harness.h includes.
+// winternl.h and shlobj.h need windows.h, which harness.h includes.
+#include <shlobj.h>
 #include <winternl.h>
 
 namespace e2e {
@@ -1335,6 +1337,142 @@ TEST_F(Proton, BrokenManifestsEndAsAWalkWould) {
         EXPECT_TRUE(same_bytes(read_file(L"Z:\\data\\default.ide"), plane()));
         EXPECT_TRUE(same_tree(snapshot(kGame), game_before));
     }
+}
+
+// Where Windows redirects a game's files: the game where its retail installer puts it, in the
+// prefix's Program Files for 32-bit programs on fixed C:, named by the Rockstar Games Launcher's
+// record so that C: is not walked, and the copy that Windows would show it in the prefix user's
+// VirtualStore. Wine redirects nothing itself: the tests make the copy, as an earlier tool that
+// Windows redirected would have left it. The games are stand-ins built for the tests: a 32-bit
+// one with no manifest, as the retail game, and one whose manifest asks asInvoker.
+class StoreTest : public PatchTest {
+  protected:
+    static std::wstring known(const KNOWNFOLDERID& id) {
+        PWSTR path = nullptr;
+        SHGetKnownFolderPath(id, 0, nullptr, &path);
+        std::wstring folder = path ? path : L"";
+        CoTaskMemFree(path);
+        return folder;
+    }
+    const std::wstring game_ =
+        known(FOLDERID_ProgramFilesX86) + L"\\Rockstar Games\\GTA Vice City\\";
+    const std::wstring ide_ = game_ + L"data\\default.ide";
+    // The game's folder as Windows names its copy: the path without its drive letter.
+    const std::wstring store_ = known(FOLDERID_LocalAppData) + L"\\VirtualStore";
+    const std::wstring copy_ = store_ + ide_.substr(2);
+
+    // UAC's switch as Windows reads it, in the 64-bit view. Windows has it on (1); Wine 8 sets it
+    // off (0) in a new prefix and Wine 10 on, Wine itself redirecting nothing either way: each
+    // test says which it plays.
+    static void set_uac(DWORD on) {
+        HKEY k = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", 0,
+                            nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegSetValueExW(k, L"EnableLUA", 0, REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof on),
+            ERROR_SUCCESS);
+        RegCloseKey(k);
+    }
+    void SetUp() override {
+        PatchTest::SetUp();
+        set_uac(1);
+    }
+    void clean() override {
+        remove_tree(store_);
+        SetFileAttributesW((game_ + L"gta-vc.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW((game_ + L"gta-vc.exe").c_str());
+        kLauncherFolder.remove();
+    }
+    // The game's executable: legacy_game.exe or manifested_game.exe, as built.
+    void place_game(const wchar_t* built) {
+        write_file(game_ + L"gta-vc.exe", "");  // and the folders on the way
+        ASSERT_TRUE(
+            CopyFileW((build_dir() + built).c_str(), (game_ + L"gta-vc.exe").c_str(), FALSE));
+        kLauncherFolder.set(game_.substr(0, game_.size() - 1));
+    }
+};
+
+class VirtualStore : public StoreTest {};
+
+// A copy with the plane's ids in the VirtualStore: with the legacy game it follows "变回坦克",
+// then "变为飞机", as the folder's file does; a game whose manifest asks a level reads the
+// folder's file, and its copy is left as it was.
+TEST_F(VirtualStore, CopyFollowsEveryClickWhereWindowsRedirectsTheGame) {
+    struct Case {
+        const char* what;
+        const wchar_t* game;
+        DWORD uac;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the legacy game", L"legacy_game.exe", 1, true},
+        {"the game whose manifest asks asInvoker", L"manifested_game.exe", 1, false},
+        {"the legacy game, UAC off", L"legacy_game.exe", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        set_uac(c.uac);
+        place_game(c.game);
+        write_file(ide_, plane());
+        write_file(copy_, plane());
+        const std::wstring exe = game_ + L"gta-vc.exe";
+
+        EXPECT_TEXT_EQ(run(kTankButton, exe), kTankText);
+        EXPECT_TRUE(same_bytes(read_file(ide_), tank())) << "the folder's file";
+        EXPECT_TRUE(same_bytes(read_file(copy_), c.followed ? tank() : plane()))
+            << "the VirtualStore copy after 变回坦克";
+
+        EXPECT_TEXT_EQ(run(kPlaneButton, exe), kPlaneText);
+        EXPECT_TRUE(same_bytes(read_file(ide_), plane())) << "the folder's file";
+        EXPECT_TRUE(same_bytes(read_file(copy_), plane()))
+            << "the VirtualStore copy after 变为飞机";
+        EXPECT_TEXT_EQ(listing(store_ + game_.substr(2) + L"data\\"),
+                       std::vector<std::wstring>{L"default.ide"})
+            << "something was left beside the copy";
+    }
+}
+
+// The game's data folder is one that only an administrator may write (patch_drives.sh makes it
+// immutable; a chattr is needed, which the 32-bit run's chroot lacks). It holds the tank's file.
+class GuardedStore : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        const std::wstring probe = game_ + L"data\\probe";
+        HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            DeleteFileW(probe.c_str());
+        }
+        ASSERT_EQ(h, INVALID_HANDLE_VALUE) << utf8(game_) << "data is not guarded";
+        folder_ = snapshot(game_ + L"data\\");
+    }
+    Tree folder_;
+};
+
+// Windows shows the legacy game its VirtualStore copy: the plane goes into a new copy, made
+// with its folders, the success text is shown and the folder's file is left byte for byte.
+TEST_F(GuardedStore, LegacyGameIsPatchedThroughANewCopy) {
+    place_game(L"legacy_game.exe");
+    EXPECT_TEXT_EQ(run(kPlaneButton, game_ + L"gta-vc.exe"), kPlaneText);
+    EXPECT_TRUE(same_bytes(read_file(copy_), plane())) << "the VirtualStore copy";
+    EXPECT_TEXT_EQ(listing(store_ + game_.substr(2) + L"data\\"),
+                   std::vector<std::wstring>{L"default.ide"})
+        << "something was left beside the copy";
+    EXPECT_TRUE(same_tree(snapshot(game_ + L"data\\"), folder_)) << "the folder's file";
+}
+
+// A game whose manifest asks a level reads the folder's file: the administrator's advice, as
+// before, and no copy.
+TEST_F(GuardedStore, ManifestedGameGetsTheAdministratorsAdvice) {
+    place_game(L"manifested_game.exe");
+    EXPECT_TEXT_EQ(run(kPlaneButton, game_ + L"gta-vc.exe"), denied_text(ide_));
+    EXPECT_FALSE(exists(store_)) << "a VirtualStore copy was made";
+    EXPECT_TRUE(same_tree(snapshot(game_ + L"data\\"), folder_)) << "the folder's file";
 }
 
 }  // namespace
