@@ -262,6 +262,6 @@ void stop_picture(HWND box);
 void pictures_screen_changed();
 // How far the box's animations have gone, in frames, counted by the frames' places in the film:
 // a frame that the clock skipped counts, and so does the first frame of each picture loaded.
-unsigned picture_frames_shown(HWND box);
+unsigned picture_frames_passed(HWND box);
 
 }  // namespace rt::detail

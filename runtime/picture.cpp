@@ -391,7 +391,7 @@ class Player {
     std::optional<Film> film_;           // the animation's frames on the clock
     std::optional<FilmPosition> shown_;  // the frame on show, none before the first
     bool playing_ = false;               // the frame timer runs and the film's clock with it
-    std::uint64_t frames_passed_ = 0;    // see picture_frames_shown
+    std::uint64_t frames_passed_ = 0;    // see picture_frames_passed
 
     // The decoder's side: it reads bytes_ and sets decoded_ and decoding_done_.
     std::vector<std::byte> bytes_;
@@ -446,7 +446,7 @@ void pictures_screen_changed() {
     for (auto& [box, player] : p.players) player->screen_changed();
 }
 
-unsigned picture_frames_shown(HWND box) {
+unsigned picture_frames_passed(HWND box) {
     const Player* p = player_of(box);
     return p ? static_cast<unsigned>(p->frames_passed()) : 0;
 }

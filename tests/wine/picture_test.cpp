@@ -173,7 +173,7 @@ class PictureTest : public ::testing::Test {
         SendMessageW(GetParent(tabs_), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
     }
 
-    unsigned frames() const { return rt::detail::picture_frames_shown(box_); }
+    unsigned frames() const { return rt::detail::picture_frames_passed(box_); }
 
     // Frames go on and the box is painted with them.
     void expect_playing(const char* when) {
