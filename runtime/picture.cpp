@@ -358,12 +358,16 @@ class Player {
         if (!playing_) return;
         playing_ = false;
         KillTimer(box_, kFrameTimer);
+        armed_ms_ = 0;
         if (film_) film_->park(GetTickCount64());
     }
 
     // Puts on show the frame the clock gives, if it is not the one on show, and arms the timer
-    // for the moment the next is due. Where the timer can't be set, the film is parked where it
-    // is, rather than left standing still as if it played; the next change of screen tries again.
+    // for the moment the next is due. The timer repeats at its period: where the next frame is
+    // due a period after this tick, or a little less (the tick came late), it is left to run,
+    // which spares a call to the system at each frame of a film of one delay. Where the timer
+    // can't be set, the film is parked where it is, rather than left standing still as if it
+    // played; the next change of screen tries again.
     void show_and_arm() {
         const FilmPosition at = film_->at(GetTickCount64());
         if (!shown_ || at.frame != shown_->frame) {
@@ -372,6 +376,8 @@ class Player {
             InvalidateRect(box_, nullptr, FALSE);
         }
         const UINT ms = std::max<UINT>(at.left_ms, USER_TIMER_MINIMUM);
+        if (ms <= armed_ms_ && armed_ms_ - ms <= kLateSlackMs) return;
+        armed_ms_ = ms;
         if (!SetTimer(box_, kFrameTimer, ms, nullptr)) park();
     }
 
@@ -384,6 +390,8 @@ class Player {
 
     // The box's frame timer; the box has no other.
     static constexpr UINT_PTR kFrameTimer = 1;
+    // How late a tick may come and the timer still be left at its period.
+    static constexpr UINT kLateSlackMs = 4;
 
     HWND box_;
     std::uint64_t fingerprint_ = 0;  // of the picture loaded last
@@ -391,6 +399,7 @@ class Player {
     std::optional<Film> film_;           // the animation's frames on the clock
     std::optional<FilmPosition> shown_;  // the frame on show, none before the first
     bool playing_ = false;               // the frame timer runs and the film's clock with it
+    UINT armed_ms_ = 0;                  // the timer's period, 0 while it is not set
     std::uint64_t frames_passed_ = 0;    // see picture_frames_passed
 
     // The decoder's side: it reads bytes_ and sets decoded_ and decoding_done_.
