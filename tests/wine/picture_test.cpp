@@ -255,14 +255,19 @@ TEST_F(PictureTest, BackOnScreenItGoesOnFromWhereItWasParked) {
     select_page(1);
     ASSERT_TRUE(pump_until([&] { return frames() >= 5; }, kPlayLimitMs));
     ShowWindow(main_, SW_MINIMIZE);
+    ASSERT_TRUE(pump_until([&] { return IsIconic(main_) != 0; }, kPlayLimitMs));
     pump_for(200);
     const unsigned parked = frames();
     pump_for(1000);
+    const DWORD restored_at = GetTickCount();
     ShowWindow(main_, SW_RESTORE);
     ASSERT_TRUE(pump_until([&] { return frames() > parked; }, kPlayLimitMs));
-    // The next frame, and under qemu perhaps one more while its paint was under way; the second
-    // it was off screen would have brought 20.
-    EXPECT_LE(frames() - parked, 2u) << "frames the time off screen would have brought came back";
+    // The next frame, perhaps one more, and those of the time since the restore (under qemu the
+    // window's repaint takes a few hundred ms); the second it was off screen would have brought
+    // 20 more.
+    const unsigned bound = 2 + (GetTickCount() - restored_at) / 50;
+    EXPECT_LE(frames() - parked, bound)
+        << "frames the time off screen would have brought came back";
 }
 
 // A patch run's walk keeps the GUI thread busy and only lets the runtime dispatch what waits
