@@ -94,7 +94,6 @@ void pump_mark_reached(WPARAM serial) {
 bool process_events() {
     auto& s = state();
     if (s.quitting) return false;
-    if (!LOWORD(GetQueueStatus(QS_ALLINPUT))) return true;
     const DWORD called = GetTickCount();
     MSG msg;
     // The posted messages that were waiting: those in front of a mark posted now, which comes
