@@ -10,18 +10,12 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "runtime/film.h"
 #include "runtime/handles.h"
 #include "runtime/internal.h"
 
 namespace rt::detail {
 namespace {
-
-// A frame stays up at least its graphic-control delay; a delay of 0 means this long.
-constexpr DWORD kDefaultDelayMs = 50;
-
-DWORD frame_delay_ms(unsigned delay_cs) {
-    return delay_cs ? delay_cs * 10 : kDefaultDelayMs;
-}
 
 std::uint32_t background_pixel() {
     const COLORREF c = GetSysColor(COLOR_BTNFACE);

@@ -25,6 +25,12 @@ inline constexpr wchar_t kMainClass[] = L"VcTrainerMain";
 inline constexpr UINT kMsgFeedback = WM_APP + 1;
 // Private message a picture box receives once its picture has been decoded.
 inline constexpr UINT kMsgPictureDecoded = WM_APP + 2;
+// Private message the main window posts itself when its activation changed: by the time it
+// comes, the window that took the activation from it is in front.
+inline constexpr UINT kMsgActivationChanged = WM_APP + 3;
+// Private message the event pump posts to the main window to mark where the messages that were
+// waiting when it was called end: wParam is the pump's serial number.
+inline constexpr UINT kMsgPumpMark = WM_APP + 4;
 
 // Where a function is looked up by name: GetProcAddress, unless a test has put a stand-in in its
 // place to play a system that lacks the function, or answers otherwise.
@@ -97,6 +103,19 @@ struct Sounds {
     std::list<std::shared_ptr<Playback>> running;
 };
 
+// The picture boxes' animations (picture.cpp), made at the first picture.
+struct Pictures;
+struct PicturesDeleter {
+    void operator()(Pictures* pictures) const;
+};
+
+// The event pump's marks: the serial number of the last one posted, and of the last one that
+// came back through the queue.
+struct PumpMarks {
+    WPARAM posted = 0;
+    WPARAM reached = 0;
+};
+
 // The runtime's state: one per process, as there is one main window.
 struct State {
     const WindowTemplate* window_template = nullptr;
@@ -123,6 +142,8 @@ struct State {
     Sounds sounds;
     // Set once an event pump has seen the quit message: from then on nothing more is dispatched.
     bool quitting = false;
+    PumpMarks pump_marks;
+    std::unique_ptr<Pictures, PicturesDeleter> pictures;
     // A test's stand-in for GetProcAddress; null in the program.
     ExportLookup export_lookup = nullptr;
     void (*exit_routine)() = nullptr;
@@ -236,6 +257,9 @@ inline BITMAPINFO bitmap_info(int width, int height) {
     return bi;
 }
 
+// The event pump's mark of this serial number came back through the queue.
+void pump_mark_reached(WPARAM serial);
+
 // Stops every sound still playing and waits until each has released its device.
 void stop_sounds();
 
@@ -244,14 +268,15 @@ std::wstring extended_path(std::wstring_view path);
 
 // The picture box's side of its picture: its paint, its frame timer, its decoder's message,
 // stopping its animation, and telling the animations that a box may have come on screen or gone
-// from it (shown or hidden, or its window minimised or restored), so that one off screen is
-// parked.
+// from it (shown or hidden, its window minimised, restored, moved, activated or deactivated), so
+// that one off screen is parked.
 void paint_picture(HWND box, HDC dc);
 void picture_tick(HWND box);
 void picture_decoded(HWND box);
 void stop_picture(HWND box);
 void pictures_screen_changed();
-// How many frames the box's animation has put on show so far (a frame shown again counts again).
-unsigned picture_frames_shown(HWND box);
+// How far the box's animations have gone, in frames, counted by the frames' places in the film:
+// a frame that the clock skipped counts, and so does the first frame of each picture loaded.
+unsigned picture_frames_passed(HWND box);
 
 }  // namespace rt::detail

@@ -1,33 +1,188 @@
-// The picture box's picture: a timer on the box times the GIF's frames while the box is on
-// screen, and the box paints them.
+// The picture box's picture: a timer on the box shows the GIF's frames as the clock says while
+// the box is on screen, and the box paints them.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "runtime/film.h"
 #include "runtime/gif.h"
 #include "runtime/handles.h"
 #include "runtime/internal.h"
 #include "runtime/runtime.h"
 
 namespace rt {
-namespace {
+namespace detail {
 
-using detail::Animation;
-using detail::bitmap_info;
+class Player;
+
+// Whether the main window is wholly covered by the windows in front of it (a full-screen game),
+// learnt from the system's events as they come: the foreground window, windows shown, hidden,
+// minimised, restored, cloaked or moved, and the main window's own activation and moves. It
+// watches only while a picture wants to play, so a box off screen costs nothing, and sets no
+// timer: where no event comes for a change (Wine raises none of these events but a window's
+// creation), the last answer stands.
+class CoverWatch {
+  public:
+    CoverWatch() = default;
+    CoverWatch(const CoverWatch&) = delete;
+    CoverWatch& operator=(const CoverWatch&) = delete;
+    ~CoverWatch() { stop(); }
+
+    bool covered() const { return covered_; }
+
+    // Watches and answers anew while `wanted`; otherwise stops watching and counts as uncovered.
+    void update(bool wanted) {
+        if (!wanted) {
+            stop();
+            return;
+        }
+        if (hooks_.empty()) start();
+        std::vector<DWORD> in_front;
+        covered_ = main_covered(in_front);
+        follow_moves(covered_ ? in_front : std::vector<DWORD>{});
+    }
+
+  private:
+    // EVENT_OBJECT_CLOAKED and _UNCLOAKED, of Windows 8 and later.
+    static constexpr DWORD kObjectCloaked = 0x8017, kObjectUncloaked = 0x8018;
+
+    // Changes that can cover or uncover the window, of any process but this one, whose own
+    // changes reach its windows as messages.
+    void start() {
+        constexpr std::pair<DWORD, DWORD> kRanges[] = {
+            {EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+            {EVENT_SYSTEM_MOVESIZEEND, EVENT_SYSTEM_MOVESIZEEND},
+            {EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND},
+            {EVENT_OBJECT_SHOW, EVENT_OBJECT_HIDE},
+            {kObjectCloaked, kObjectUncloaked},
+        };
+        for (const auto& [first, last] : kRanges) {
+            if (HWINEVENTHOOK h =
+                    SetWinEventHook(first, last, nullptr, on_event, 0, 0,
+                                    WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS)) {
+                hooks_.push_back(h);
+            }
+        }
+    }
+
+    void stop() {
+        for (HWINEVENTHOOK h : hooks_) UnhookWinEvent(h);
+        hooks_.clear();
+        follow_moves({});
+        covered_ = false;
+    }
+
+    // Moves and resizes are followed only in the processes whose windows cover the main window,
+    // and only while they do: a hook on every process's locations would also wake for every move
+    // of the mouse pointer.
+    void follow_moves(const std::vector<DWORD>& processes) {
+        std::vector<std::pair<DWORD, HWINEVENTHOOK>> kept;
+        for (auto& [pid, hook] : moves_) {
+            if (std::find(processes.begin(), processes.end(), pid) != processes.end()) {
+                kept.emplace_back(pid, hook);
+            } else {
+                UnhookWinEvent(hook);
+            }
+        }
+        for (const DWORD pid : processes) {
+            const bool followed = std::any_of(kept.begin(), kept.end(),
+                                              [&](const auto& m) { return m.first == pid; });
+            if (followed) continue;
+            if (HWINEVENTHOOK h =
+                    SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE,
+                                    nullptr, on_event, pid, 0, WINEVENT_OUTOFCONTEXT)) {
+                kept.emplace_back(pid, h);
+            }
+        }
+        moves_ = std::move(kept);
+    }
+
+    static void CALLBACK on_event(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                                  DWORD) {
+        // Windows only: not the caret, the pointer or the parts of a window.
+        if (hwnd && object == OBJID_WINDOW && child == CHILDID_SELF) pictures_screen_changed();
+    }
+
+    // Whether a window hides what lies behind it. A layered window may let it show through (a
+    // colour key, per-pixel alpha), and so may a click-through one (the overlays that games and
+    // their launchers put over the screen): neither counts, so that a box that can be seen plays.
+    static bool hides_behind(HWND hwnd) {
+        if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
+        const auto ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        if (ex & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) return false;
+        return !cloaked(hwnd);
+    }
+
+    // Hidden by the system though shown (another virtual desktop, a suspended app): Windows 8
+    // and later.
+    static bool cloaked(HWND hwnd) {
+        using GetAttribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+        static const auto get =
+            exported<GetAttribute>(system_library(L"dwmapi.dll"), "DwmGetWindowAttribute");
+        constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED
+        DWORD value = 0;
+        return get && SUCCEEDED(get(hwnd, kCloaked, &value, sizeof value)) && value != 0;
+    }
+
+    // The main window's rectangle less those of the windows in front of it, in z-order; covered
+    // when nothing is left. `in_front` gets the processes of the windows that cover part of it.
+    static bool main_covered(std::vector<DWORD>& in_front) {
+        const HWND main = state().main;
+        RECT rect;
+        if (!main || !GetWindowRect(main, &rect) || IsRectEmpty(&rect)) return false;
+        const GdiObject<HRGN> left(CreateRectRgnIndirect(&rect));
+        if (!left) return false;
+        // Bounded, as the z-order may change under the walk.
+        int n = 0;
+        for (HWND h = GetWindow(main, GW_HWNDPREV); h && n < 10000;
+             h = GetWindow(h, GW_HWNDPREV), ++n) {
+            RECT r, overlap;
+            if (!hides_behind(h) || !GetWindowRect(h, &r) || !IntersectRect(&overlap, &r, &rect)) {
+                continue;
+            }
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (std::find(in_front.begin(), in_front.end(), pid) == in_front.end()) {
+                in_front.push_back(pid);
+            }
+            const GdiObject<HRGN> window(CreateRectRgnIndirect(&r));
+            if (window &&
+                CombineRgn(left.get(), left.get(), window.get(), RGN_DIFF) == NULLREGION) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<HWINEVENTHOOK> hooks_;
+    std::vector<std::pair<DWORD, HWINEVENTHOOK>> moves_;
+    bool covered_ = false;
+};
+
+// The picture boxes' animations, and the watch on what covers the window.
+struct Pictures {
+    std::map<HWND, std::unique_ptr<Player>> players;
+    CoverWatch cover;
+};
+
+namespace {
 
 // Stretches a frame over the box's client area; the mode follows the display's depth. Each paint
 // stretches anew rather than keeping every frame stretched to the box: 42 frames at the box's
 // size held 16 MB at 96 DPI and 63 MB at 192 DPI, for a film nobody watches most of the time.
 void stretch_frame(HDC dc, SIZE to, const Animation& anim, std::size_t index) {
-    const detail::Frame& frame = anim.frames[index];
+    const Frame& frame = anim.frames[index];
     // A BITMAPINFO with room for a palette of 256 colours.
     struct {
         BITMAPINFO info;
@@ -47,21 +202,31 @@ void stretch_frame(HDC dc, SIZE to, const Animation& anim, std::size_t index) {
                   DIB_RGB_COLORS, SRCCOPY);
 }
 
-// Whether the box can be seen: shown on its page, in a window that is not minimised.
-bool on_screen(HWND box) {
+Pictures& pictures() {
+    auto& p = state().pictures;
+    if (!p) p.reset(new Pictures);
+    return *p;
+}
+
+// Whether a box would be seen if nothing covered its window: shown on its page, in a window that
+// is not minimised.
+bool in_view(HWND box) {
     return IsWindowVisible(box) && !IsIconic(GetAncestor(box, GA_ROOT));
 }
 
-// The box's frame timer; the box has no other.
-constexpr UINT_PTR kFrameTimer = 1;
-// The least time between the end of a frame's paint and the next frame (see Player::tick).
-constexpr DWORD kBreath = USER_TIMER_MINIMUM;
+// Whether the box can be seen: in view, and its window not covered by others.
+bool on_screen(HWND box) {
+    return in_view(box) && !pictures().cover.covered();
+}
 
-// One picture box's picture, played by a timer on the box, on the GUI thread: the timer fires
-// once per frame, and the frame on show changes only when its delay is over. While the box is off
-// screen (another page, a minimised window) the timer is killed and nothing of the picture runs.
-// Decoding is slow, so a thread of its own does it, once per picture, and tells the box when it
-// is done. A patch run's walk pumps the GUI thread's messages, so the timer fires during it too.
+}  // namespace
+
+// One picture box's picture, played by a timer on the box, on the GUI thread. The frame on show
+// is the one the film's clock gives (film.h); the timer is armed for the moment the next one is
+// due. While the box is off screen (another page, a minimised or covered window) the timer is
+// killed, nothing of the picture runs and the film's clock stands still. Decoding is slow, so a
+// thread of its own does it, once per picture, and tells the box when it is done. A patch run's
+// walk pumps the GUI thread's messages, so the timer fires during it too.
 class Player {
   public:
     explicit Player(HWND box) : box_(box) {}
@@ -74,7 +239,7 @@ class Player {
 
     void load(std::span<const std::byte> bytes) {
         park();
-        current_ = -1;
+        shown_.reset();
         InvalidateRect(box_, nullptr, TRUE);
         // The same picture again restarts it, without decoding it again (or waiting for a decode
         // under way). The bytes are kept only until they are decoded; the picture is known again
@@ -84,9 +249,10 @@ class Player {
             join_decoder();
             fingerprint_ = print;
             animation_.reset();
-            if (detail::is_gif(bytes)) decode(bytes);
+            if (is_gif(bytes)) decode(bytes);
         }
         adopt_decoded();
+        make_film();
         play_if_on_screen();
     }
 
@@ -95,6 +261,9 @@ class Player {
         adopt_decoded();
         play_if_on_screen();
     }
+
+    // Whether it would play, were its window not covered.
+    bool wants_to_play() const { return film_ && in_view(box_); }
 
     // The box may have come on screen or gone from it.
     void screen_changed() {
@@ -105,67 +274,43 @@ class Player {
         }
     }
 
-    // The frame timer fired: the next frame, once this one's delay is over. Off screen without
-    // a word to screen_changed (a window over it is not that; a hidden parent is), it parks.
+    // The frame timer fired. Off screen without a word to screen_changed (a hidden parent), it
+    // parks.
     void tick() {
-        if (!playing_ || !animation_ || !on_screen(box_)) {
+        if (!playing_ || !on_screen(box_)) {
             park();
             return;
         }
-        const DWORD now = GetTickCount();
-        const DWORD spent = now - shown_at_;
-        const DWORD delay = delay_of(current_);
-        if (spent < delay) {
-            arm(delay - spent);
-            return;
-        }
-        // A paint that took the whole of a frame's delay (a slow machine, an emulator) would
-        // otherwise be followed at once by the next frame and its paint, for ever: the GUI thread
-        // would never find its queue empty, and a patch run's walk, which goes on only then,
-        // would stand still. The next frame waits until the last paint is kBreath behind.
-        if (painted_ && now - painted_at_ < kBreath) {
-            arm(kBreath - (now - painted_at_));
-            return;
-        }
-        // The frames keep their pace: the next frame starts when this one's delay ended, which
-        // also keeps the timer's period in step with them. Late (the GUI thread was busy, or the
-        // paint was slow), the frames whose whole time has passed meanwhile are skipped, as a
-        // film goes on while nobody paints it; after whole loops (a machine that slept), only
-        // the part of the last loop counts.
-        const int count = static_cast<int>(animation_->frames.size());
-        DWORD start = shown_at_ + delay;
-        int next = (current_ + 1) % count;
-        if (now - start >= loop_ms_) start += (now - start) / loop_ms_ * loop_ms_;
-        while (now - start >= delay_of(next)) {
-            start += delay_of(next);
-            next = (next + 1) % count;
-        }
-        show(next, start);
+        show_and_arm();
     }
 
     // False when there is no frame to show yet.
     bool paint(HDC dc, SIZE size) {
-        if (!animation_ || current_ < 0) return false;
-        stretch_frame(dc, size, *animation_, static_cast<std::size_t>(current_));
-        painted_ = true;
-        painted_at_ = GetTickCount();
+        if (!animation_ || !shown_) return false;
+        stretch_frame(dc, size, *animation_, shown_->index);
         return true;
     }
 
-    unsigned frames_shown() const { return frames_shown_; }
+    std::uint64_t frames_passed() const { return frames_passed_; }
 
   private:
     void decode(std::span<const std::byte> bytes) {
         bytes_.assign(bytes.begin(), bytes.end());
         try {
             decoder_ = std::thread([this] {
-                auto anim = detail::decode_gif(bytes_);
+                std::shared_ptr<const Animation> anim;
+                try {
+                    anim = decode_gif(bytes_);
+                } catch (const std::exception&) {
+                    // Out of memory for its frames: the box stays empty, as for a picture that
+                    // can't be decoded.
+                }
                 {
                     std::lock_guard lock(mutex_);
                     decoded_ = std::move(anim);
                     decoding_done_ = true;
                 }
-                PostMessageW(box_, detail::kMsgPictureDecoded, 0, 0);
+                PostMessageW(box_, kMsgPictureDecoded, 0, 0);
             });
         } catch (const std::system_error&) {
             // No thread to spare: the box stays empty, as for a picture that can't be decoded.
@@ -181,7 +326,7 @@ class Player {
         decoding_done_ = false;
     }
 
-    // Takes the decoder's animation, once it is done.
+    // Takes the decoder's animation, once it is done, and makes its film.
     void adopt_decoded() {
         {
             std::lock_guard lock(mutex_);
@@ -189,22 +334,24 @@ class Player {
             animation_ = std::move(decoded_);
         }
         join_decoder();
-        loop_ms_ = 0;
-        if (animation_) {
-            for (const detail::Frame& f : animation_->frames) loop_ms_ += f.delay_ms;
-        }
+        make_film();
     }
 
-    // Shows the frame it was parked at (the first, after a load) whole, and goes on from there.
+    // The animation's film, parked at its first frame; none while there is no animation.
+    void make_film() {
+        film_.reset();
+        if (!animation_ || animation_->frames.empty()) return;
+        std::vector<std::uint32_t> delays;
+        for (const Frame& f : animation_->frames) delays.push_back(f.delay_ms);
+        film_.emplace(delays);
+    }
+
+    // Goes on from where the film was parked (its first frame, after a load).
     void play_if_on_screen() {
-        if (playing_ || !animation_ || animation_->frames.empty() || !on_screen(box_)) return;
+        if (playing_ || !film_ || !on_screen(box_)) return;
         playing_ = true;
-        const DWORD now = GetTickCount();
-        if (current_ >= 0 && now - shown_at_ >= delay_of(current_)) {
-            show((current_ + 1) % static_cast<int>(animation_->frames.size()), now);
-        } else {
-            show(std::max(current_, 0), now);
-        }
+        film_->play(GetTickCount64());
+        show_and_arm();
     }
 
     void park() {
@@ -212,26 +359,26 @@ class Player {
         playing_ = false;
         KillTimer(box_, kFrameTimer);
         armed_ms_ = 0;
+        if (film_) film_->park(GetTickCount64());
     }
 
-    void show(int index, DWORD at) {
-        current_ = index;
-        painted_ = false;
-        ++frames_shown_;
-        shown_at_ = at;
-        InvalidateRect(box_, nullptr, FALSE);
-        arm(delay_of(index));
-    }
-
-    // The timer repeats at its period: it is set again only when the period changes.
-    void arm(DWORD ms) {
-        ms = std::max<DWORD>(ms, USER_TIMER_MINIMUM);
-        if (ms == armed_ms_) return;
-        armed_ms_ = SetTimer(box_, kFrameTimer, ms, nullptr) ? ms : 0;
-    }
-
-    DWORD delay_of(int index) const {
-        return animation_->frames[static_cast<std::size_t>(index)].delay_ms;
+    // Puts on show the frame the clock gives, if it is not the one on show, and arms the timer
+    // for the moment the next is due. The timer repeats at its period: where the next frame is
+    // due a period after this tick, or a little less (the tick came late), it is left to run,
+    // which spares a call to the system at each frame of a film of one delay. Where the timer
+    // can't be set, the film is parked where it is, rather than left standing still as if it
+    // played; the next change of screen tries again.
+    void show_and_arm() {
+        const FilmPosition at = film_->at(GetTickCount64());
+        if (!shown_ || at.frame != shown_->frame) {
+            frames_passed_ += shown_ ? at.frame - shown_->frame : 1;
+            shown_ = at;
+            InvalidateRect(box_, nullptr, FALSE);
+        }
+        const UINT ms = std::max<UINT>(at.left_ms, USER_TIMER_MINIMUM);
+        if (ms <= armed_ms_ && armed_ms_ - ms <= kLateSlackMs) return;
+        armed_ms_ = ms;
+        if (!SetTimer(box_, kFrameTimer, ms, nullptr)) park();
     }
 
     // FNV-1a over the bytes and their length.
@@ -241,17 +388,19 @@ class Player {
         return h;
     }
 
+    // The box's frame timer; the box has no other.
+    static constexpr UINT_PTR kFrameTimer = 1;
+    // How late a tick may come and the timer still be left at its period.
+    static constexpr UINT kLateSlackMs = 4;
+
     HWND box_;
     std::uint64_t fingerprint_ = 0;  // of the picture loaded last
     std::shared_ptr<const Animation> animation_;
-    int current_ = -1;       // the frame on show, -1 before the first
-    DWORD shown_at_ = 0;     // when it was put on show, or was due to be
-    bool playing_ = false;   // the frame timer runs
-    DWORD armed_ms_ = 0;     // the timer's period, 0 when it is not set
-    DWORD loop_ms_ = 0;      // the delays of all the frames
-    unsigned frames_shown_ = 0;  // frames put on show since the box was made
-    bool painted_ = false;       // the frame on show has been painted
-    DWORD painted_at_ = 0;       // when its last paint ended
+    std::optional<Film> film_;           // the animation's frames on the clock
+    std::optional<FilmPosition> shown_;  // the frame on show, none before the first
+    bool playing_ = false;               // the frame timer runs and the film's clock with it
+    UINT armed_ms_ = 0;                  // the timer's period, 0 while it is not set
+    std::uint64_t frames_passed_ = 0;    // see picture_frames_passed
 
     // The decoder's side: it reads bytes_ and sets decoded_ and decoding_done_.
     std::vector<std::byte> bytes_;
@@ -261,21 +410,30 @@ class Player {
     bool decoding_done_ = false;
 };
 
-// Picture boxes with a picture; used on the GUI thread only.
-std::map<HWND, std::unique_ptr<Player>>& players() {
-    static std::map<HWND, std::unique_ptr<Player>> p;
-    return p;
+void PicturesDeleter::operator()(Pictures* p) const {
+    delete p;
+}
+
+namespace {
+
+Player* player_of(HWND box) {
+    if (!state().pictures) return nullptr;
+    const auto& players = state().pictures->players;
+    const auto found = players.find(box);
+    return found == players.end() ? nullptr : found->second.get();
 }
 
 }  // namespace
+}  // namespace detail
 
 void set_picture(Component c, std::span<const std::byte> picture) {
     HWND box = reinterpret_cast<HWND>(get_window_handle(c));
     const detail::ComponentState* st = box ? detail::find(box) : nullptr;
     if (!st || st->entry->kind != Kind::PictureBox) return;
-    auto& player = players()[box];
-    if (!player) player = std::make_unique<Player>(box);
+    auto& player = detail::pictures().players[box];
+    if (!player) player = std::make_unique<detail::Player>(box);
     player->load(picture);
+    detail::pictures_screen_changed();
 }
 
 namespace detail {
@@ -284,32 +442,37 @@ void paint_picture(HWND box, HDC dc) {
     RECT r;
     GetClientRect(box, &r);
     if (r.right <= 0 || r.bottom <= 0) return;
-    const auto found = players().find(box);
-    if (found != players().end() && found->second->paint(dc, {r.right, r.bottom})) return;
+    if (Player* p = player_of(box); p && p->paint(dc, {r.right, r.bottom})) return;
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void pictures_screen_changed() {
-    for (auto& [box, player] : players()) player->screen_changed();
+    if (!state().pictures) return;
+    Pictures& p = *state().pictures;
+    bool wanted = false;
+    for (const auto& [box, player] : p.players) wanted = wanted || player->wants_to_play();
+    p.cover.update(wanted);
+    for (auto& [box, player] : p.players) player->screen_changed();
 }
 
-unsigned picture_frames_shown(HWND box) {
-    const auto found = players().find(box);
-    return found == players().end() ? 0 : found->second->frames_shown();
+unsigned picture_frames_passed(HWND box) {
+    const Player* p = player_of(box);
+    return p ? static_cast<unsigned>(p->frames_passed()) : 0;
 }
 
 void picture_decoded(HWND box) {
-    const auto found = players().find(box);
-    if (found != players().end()) found->second->decoded();
+    if (Player* p = player_of(box)) p->decoded();
+    pictures_screen_changed();
 }
 
 void picture_tick(HWND box) {
-    const auto found = players().find(box);
-    if (found != players().end()) found->second->tick();
+    if (Player* p = player_of(box)) p->tick();
 }
 
 void stop_picture(HWND box) {
-    players().erase(box);
+    if (!state().pictures) return;
+    state().pictures->players.erase(box);
+    pictures_screen_changed();
 }
 
 }  // namespace detail

@@ -150,8 +150,10 @@ std::wstring known_folder(KnownFolder folder);
 // them; empty on Windows, and where Wine knows none.
 std::string wine_unix_path(std::wstring_view windows_path);
 std::wstring wine_windows_path(std::string_view unix_path);
-// Dispatches every waiting message of the GUI thread, without waiting. False once the main
-// window has been closed (the quit message is waiting): the caller should stop its work.
+// Dispatches the messages that were waiting in the GUI thread's queue when it was called, with
+// one round of the paints and timers then due, and returns without waiting for more, however
+// fast new ones come. False once the main window has been closed (the quit message is waiting):
+// the caller should stop its work.
 bool process_events();
 // True once process_events has seen the main window closed, and from then on.
 bool quitting();
@@ -167,8 +169,10 @@ bool play_sound(std::span<const std::byte> sound, bool loop);
 // Skin of the GUI thread's standard controls: scheme 1, 2 or 3 (re)applies it to every window
 // of the thread, now and later; any other value removes it. Returns the scheme in force.
 int set_xp_style(int scheme);
-// A picture box's picture: a GIF byte-set is copied, any animation running in the box is
-// stopped and waited for, and the new one plays from its first frame once the box is shown.
+// A picture box's picture: the animation in the box stops, and a GIF byte-set plays from its
+// first frame once decoded (on a thread of its own, from a copy of the bytes; the same picture
+// again is not decoded again) while the box is on screen: shown, in a window neither minimised
+// nor covered by the windows in front of it.
 void set_picture(Component c, std::span<const std::byte> picture);
 // Makes the window a layered window that is see-through wherever it shows this colour (a
 // COLORREF: 0x00BBGGRR). Its three calls are looked up by name (find_export) at their first use,

@@ -201,9 +201,17 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             if (handle_child_notification(msg, wparam, lparam)) return 0;
             break;
         case WM_SIZE:
-            // Minimised or restored: an animation on show stops or goes on.
+        case WM_MOVE:
+            // Minimised, restored or moved out from under a window: an animation on show stops or
+            // goes on.
             detail::pictures_screen_changed();
             break;
+        case WM_ACTIVATE:
+            // Another window came in front, or this one did.
+            PostMessageW(hwnd, detail::kMsgActivationChanged, 0, 0);
+            break;
+        case detail::kMsgActivationChanged: detail::pictures_screen_changed(); return 0;
+        case detail::kMsgPumpMark: detail::pump_mark_reached(wparam); return 0;
         case WM_DPICHANGED:
             detail::lay_out_again(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
             return 0;

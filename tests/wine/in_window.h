@@ -20,21 +20,17 @@ inline void run_tests_in_window() {
     PostQuitMessage(0);
 }
 
-// Dispatches messages, as the message loop would, until done() or the time is up; done()'s last
-// answer. Both are asked after each message: a queue that is never empty (under qemu a paint can
-// take most of a timer's period) must not hold the test past its time.
+// Dispatches messages as a walk does (process_events) until done() or the time is up; done()'s
+// last answer. It asks both after each call, which comes back however busy the queue is (under
+// qemu a paint can take most of a timer's period), and waits for messages between calls.
 template <class Done>
 bool pump_until(Done done, DWORD ms) {
     const DWORD began = GetTickCount();
     while (!done()) {
         if (GetTickCount() - began >= ms) return done();
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
+        rt::process_events();
+        if (done()) break;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     return true;
 }

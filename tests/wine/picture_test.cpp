@@ -1,8 +1,9 @@
 // The picture box's animation under Wine, in process: it plays only while the box is on screen.
-// On another page of its tab control, or with its window minimised, it is parked: no frame is
-// put on show and the box gets no paint; back on screen it goes on. While it plays, a walk's
-// pumping moves it, and it leaves the walk room to go on. The tests run once the window is shown,
-// on the GUI thread, with the message loop pumped around each wait.
+// On another page of its tab control, with its window minimised, or behind a window that covers
+// the whole of it, it is parked: no frame is put on show and the box gets no paint; back on
+// screen it goes on from where it stopped. While it plays, a walk's pumping moves it, and each
+// pump comes back, however slow the paints. The tests run once the window is shown, on the GUI
+// thread, with the message loop pumped around each wait.
 #include <gtest/gtest.h>
 #include <windows.h>
 // commctrl.h needs windows.h first.
@@ -93,13 +94,60 @@ void run_tests_when_shown() {
 using in_window::pump_for;
 using in_window::pump_until;
 
-// Paints the box receives, counted by a subclass in front of the runtime's own procedure.
+// Paints the box receives, counted by a subclass in front of the runtime's own procedure, which
+// also makes each take g_paint_ms longer: a machine slower to paint than the frames go.
 int g_paints = 0;
+DWORD g_paint_ms = 0;
 LRESULT CALLBACK count_paints(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
                               DWORD_PTR) {
-    if (msg == WM_PAINT) ++g_paints;
+    if (msg == WM_PAINT) {
+        ++g_paints;
+        if (g_paint_ms) Sleep(g_paint_ms);
+    }
     return DefSubclassProc(hwnd, msg, wparam, lparam);
 }
+
+// A window of another thread in front of the test's window, made the foreground window, as a
+// game is: top-most, over the given part of the screen. It stands until the object is gone.
+class WindowInFront {
+  public:
+    explicit WindowInFront(RECT r) : thread_([this, r] { run(r); }) {
+        WaitForSingleObject(ready_.get(), 10000);
+    }
+    ~WindowInFront() {
+        if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    HWND hwnd() const { return hwnd_; }
+
+  private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+        if (msg == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
+    void run(RECT r) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = L"PictureTestInFront";
+        RegisterClassW(&wc);
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"in front", WS_POPUP, r.left,
+                                r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+        if (hwnd_) {
+            ShowWindow(hwnd_, SW_SHOW);
+            SetForegroundWindow(hwnd_);
+        }
+        SetEvent(ready_.get());
+        MSG msg;
+        while (hwnd_ && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    }
+
+    rt::detail::UniqueHandle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HWND hwnd_ = nullptr;
+    std::thread thread_;
+};
 
 class PictureTest : public ::testing::Test {
   protected:
@@ -120,19 +168,19 @@ class PictureTest : public ::testing::Test {
     // As a click on the page's tab: the selection, then the control's notice to its parent.
     void select_page(int page) {
         SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
-        NMHDR hdr{tabs_, static_cast<UINT_PTR>(GetDlgCtrlID(tabs_)), static_cast<UINT>(TCN_SELCHANGE)};
+        NMHDR hdr{tabs_, static_cast<UINT_PTR>(GetDlgCtrlID(tabs_)),
+                  static_cast<UINT>(TCN_SELCHANGE)};
         SendMessageW(GetParent(tabs_), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
     }
 
-    unsigned frames() const { return rt::detail::picture_frames_shown(box_); }
+    unsigned frames() const { return rt::detail::picture_frames_passed(box_); }
 
     // Frames go on and the box is painted with them.
     void expect_playing(const char* when) {
         const unsigned frames_before = frames();
         const int paints_before = g_paints;
         EXPECT_TRUE(pump_until([&] { return frames() >= frames_before + 3; }, kPlayLimitMs))
-            << when << ": the animation did not go on (" << frames() - frames_before
-            << " frames)";
+            << when << ": the animation did not go on (" << frames() - frames_before << " frames)";
         EXPECT_TRUE(pump_until([&] { return g_paints > paints_before; }, kPlayLimitMs))
             << when << ": the box was not painted";
     }
@@ -173,29 +221,64 @@ TEST_F(PictureTest, PlaysOnlyWhileTheBoxIsOnScreen) {
     expect_playing("restored");
 }
 
-// Back on screen it shows the frame it was parked at, whole, and goes on from there: not the
-// frames that the time off screen would have brought.
-TEST_F(PictureTest, BackOnScreenItGoesOnFromTheFrameItWasParkedAt) {
+// Behind a window over the whole screen that took the foreground, as a full-screen game does, it
+// is parked; once that window is gone and the trainer in front again, it goes on. A window over
+// half of it parks nothing.
+TEST_F(PictureTest, ParkedWhileAWindowInFrontCoversTheWholeWindow) {
+    select_page(1);
+    expect_playing("shown on its page");
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    {
+        const WindowInFront game(screen);
+        ASSERT_TRUE(game.hwnd());
+        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.hwnd(); }, 5000));
+        expect_parked("behind a full-screen window");
+    }
+    // Windows tells of the window hidden (EVENT_OBJECT_HIDE); Wine 8 raises no such event, and
+    // the foreground went elsewhere, so here the player comes back to the trainer.
+    if (GetForegroundWindow() != main_) SetForegroundWindow(main_);
+    expect_playing("once the full-screen window was gone");
+
+    RECT window;
+    GetWindowRect(main_, &window);
+    window.right = (window.left + window.right) / 2;
+    const WindowInFront half(window);
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == half.hwnd(); }, 5000));
+    pump_for(200);
+    expect_playing("behind a window over half of it");
+}
+
+// Back on screen it goes on from where it was parked: the frame on show when it went, for the
+// rest of that frame's time, then the next; not the frames that the time off screen would have
+// brought. Frames are counted by their places in the film, so a jump over 20 counts 20.
+TEST_F(PictureTest, BackOnScreenItGoesOnFromWhereItWasParked) {
     select_page(1);
     ASSERT_TRUE(pump_until([&] { return frames() >= 5; }, kPlayLimitMs));
     ShowWindow(main_, SW_MINIMIZE);
+    ASSERT_TRUE(pump_until([&] { return IsIconic(main_) != 0; }, kPlayLimitMs));
     pump_for(200);
     const unsigned parked = frames();
     pump_for(1000);
+    const DWORD restored_at = GetTickCount();
     ShowWindow(main_, SW_RESTORE);
     ASSERT_TRUE(pump_until([&] { return frames() > parked; }, kPlayLimitMs));
-    // The parked frame again, and under qemu perhaps the next while its paint was under way; the
-    // second it was off screen would have brought 20.
-    EXPECT_LE(frames() - parked, 2u) << "frames the time off screen would have brought came back";
+    // The next frame, perhaps one more, and those of the time since the restore (under qemu the
+    // window's repaint takes a few hundred ms); the second it was off screen would have brought
+    // 20 more.
+    const unsigned bound = 2 + (GetTickCount() - restored_at) / 50;
+    EXPECT_LE(frames() - parked, bound)
+        << "frames the time off screen would have brought came back";
 }
 
 // A patch run's walk keeps the GUI thread busy and only lets the runtime dispatch what waits
 // between its folders: the animation goes on meanwhile, and leaves the walk time to go on too.
-// A machine that paints the box slower than the frames go (qemu) must not keep process_events
-// dispatching frames for ever: if a call does not come back, a watchdog ends the program.
+// Here each paint of the box takes longer than a frame, so a paint or a timer is always due, as
+// under qemu: process_events must still come back. If a call does not, a watchdog ends the
+// program.
 TEST_F(PictureTest, GoesOnWhileTheGuiThreadIsBusyInAWalkAndLetsItGoOn) {
     select_page(1);
     ASSERT_TRUE(pump_until([&] { return frames() >= 1; }, kPlayLimitMs));
+    g_paint_ms = 60;
     const rt::detail::UniqueHandle returned(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     ASSERT_TRUE(returned);
     std::atomic<bool> finished{false};
@@ -203,8 +286,11 @@ TEST_F(PictureTest, GoesOnWhileTheGuiThreadIsBusyInAWalkAndLetsItGoOn) {
         while (WaitForSingleObject(returned.get(), kPlayLimitMs) == WAIT_OBJECT_0) {
             if (finished) return;
         }
-        std::fprintf(stderr, "process_events did not return in %lu ms while the preview played: "
-                     "the animation keeps the GUI thread to itself\n", kPlayLimitMs);
+        std::fprintf(stderr,
+                     "process_events did not return in %lu ms while the preview played "
+                     "with paints slower than its frames: the animation keeps the GUI thread to "
+                     "itself\n",
+                     kPlayLimitMs);
         std::fflush(stderr);
         std::_Exit(1);
     });
@@ -217,6 +303,7 @@ TEST_F(PictureTest, GoesOnWhileTheGuiThreadIsBusyInAWalkAndLetsItGoOn) {
         SetEvent(returned.get());
     }
     finished = true;
+    g_paint_ms = 0;
     SetEvent(returned.get());
     watchdog.join();
     ASSERT_TRUE(answering);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "thread_count.h"
 #include "trainer.h"
@@ -123,6 +124,49 @@ PROCESS_INFORMATION start_floor(const std::wstring& args) {
     return pi;
 }
 
+// A full-screen game in front of the trainer: a top-most window over the whole screen, made the
+// foreground window, on a thread of its own, until the object is gone.
+class FullScreenWindow {
+  public:
+    FullScreenWindow() : thread_([this] { run(); }) {
+        for (int i = 0; i < 500 && !shown_; ++i) Sleep(10);
+        if (!hwnd_ || GetForegroundWindow() != hwnd_)
+            fail("the full-screen window did not come up");
+    }
+    ~FullScreenWindow() {
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+
+  private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+        if (msg == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
+    void run() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNTEXT + 1);
+        wc.lpszClassName = L"CostBenchGame";
+        RegisterClassW(&wc);
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"full-screen game", WS_POPUP, 0,
+                                0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        if (hwnd_) {
+            ShowWindow(hwnd_, SW_SHOW);
+            SetForegroundWindow(hwnd_);
+        }
+        shown_ = true;
+        MSG msg;
+        while (hwnd_ && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    }
+
+    HWND hwnd_ = nullptr;
+    volatile bool shown_ = false;
+    std::thread thread_;
+};
+
 void end_floor(PROCESS_INFORMATION& pi) {
     PostMessageW(FindWindowW(nullptr, L"least tabs"), WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
@@ -167,6 +211,11 @@ int main(int argc, char** argv) {
     if (!IsIconic(trainer.hwnd)) fail("the trainer was not minimised");
     phase("vctrainer.exe", "minimised on the preview page");
     ShowWindow(trainer.hwnd, SW_RESTORE);
+    for (int i = 0; i < 500 && IsIconic(trainer.hwnd); ++i) Sleep(10);
+    {
+        const FullScreenWindow game;
+        phase("vctrainer.exe", "preview page behind a full-screen top-most foreground window");
+    }
     bench::close_trainer(trainer);
 
     PROCESS_INFORMATION idle = start_floor(L"");
@@ -174,7 +223,8 @@ int main(int argc, char** argv) {
     end_floor(idle);
 
     wchar_t args[512];
-    std::swprintf(args, 512, L"\"%lspreview.gif\" %ld %ld", bench::own_dir().c_str(), r.right, r.bottom);
+    std::swprintf(args, 512, L"\"%lspreview.gif\" %ld %ld", bench::own_dir().c_str(), r.right,
+                  r.bottom);
     PROCESS_INFORMATION playing = start_floor(args);
     char state[128];
     std::snprintf(state, sizeof state, "floor: 42 frames stretched to %ldx%ld, a timer per frame",
