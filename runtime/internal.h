@@ -25,9 +25,10 @@ inline constexpr wchar_t kMainClass[] = L"VcTrainerMain";
 inline constexpr UINT kMsgFeedback = WM_APP + 1;
 // Private message a picture box receives once its picture has been decoded.
 inline constexpr UINT kMsgPictureDecoded = WM_APP + 2;
-// Private message the main window posts itself when its activation changed: by the time it
-// comes, the window that took the activation from it is in front.
-inline constexpr UINT kMsgActivationChanged = WM_APP + 3;
+// Private message the main window gets when what covers it may have changed: it posts it itself
+// when its activation changed (by the time it comes, the window that took the activation from it
+// is in front), and a wait posts it when a thread whose windows covered it has ended.
+inline constexpr UINT kMsgCoverMayHaveChanged = WM_APP + 3;
 // Private message the event pump posts to the main window to mark where the messages that were
 // waiting when it was called end: wParam is the pump's serial number.
 inline constexpr UINT kMsgPumpMark = WM_APP + 4;

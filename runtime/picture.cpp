@@ -28,10 +28,12 @@ class Player;
 
 // Whether the main window is wholly covered by the windows in front of it (a full-screen game),
 // learnt from the system's events as they come: the foreground window, windows shown, hidden,
-// minimised, restored, cloaked or moved, and the main window's own activation and moves. It
+// minimised, restored, cloaked or moved, the main window's own activation and moves, and the end
+// of a thread whose windows cover it (a window goes with its thread: a game that ends). It
 // watches only while a picture wants to play, so a box off screen costs nothing, and sets no
-// timer: where no event comes for a change (Wine raises none of these events but a window's
-// creation), the last answer stands.
+// timer. Wine raises none of these events but a window's creation: there the main window's
+// deactivation tells that it is covered, and its activation or the end of the covering windows'
+// threads that it is not; a covering window hidden while its thread goes on is not seen there.
 class CoverWatch {
   public:
     CoverWatch() = default;
@@ -48,9 +50,10 @@ class CoverWatch {
             return;
         }
         if (hooks_.empty()) start();
-        std::vector<DWORD> in_front;
+        InFront in_front;
         covered_ = main_covered(in_front);
-        follow_moves(covered_ ? in_front : std::vector<DWORD>{});
+        follow_moves(covered_ ? in_front.processes : std::vector<DWORD>{});
+        follow_ends(covered_ ? in_front.threads : std::vector<DWORD>{});
     }
 
   private:
@@ -80,7 +83,46 @@ class CoverWatch {
         for (HWINEVENTHOOK h : hooks_) UnhookWinEvent(h);
         hooks_.clear();
         follow_moves({});
+        follow_ends({});
         covered_ = false;
+    }
+
+    // A thread whose windows cover part of the main window, and the wait for its end.
+    struct ThreadEnd {
+        DWORD id = 0;
+        UniqueHandle thread;
+        HANDLE wait = nullptr;
+    };
+
+    // Waits, in the system's wait thread, for the end of each of these threads while they cover
+    // the main window; an end posts the main window a word to look again.
+    void follow_ends(const std::vector<DWORD>& threads) {
+        std::vector<ThreadEnd> kept;
+        for (ThreadEnd& t : ends_) {
+            if (std::find(threads.begin(), threads.end(), t.id) != threads.end()) {
+                kept.push_back(std::move(t));
+            } else {
+                // Waits for a callback under way, which only posts a message.
+                UnregisterWaitEx(t.wait, INVALID_HANDLE_VALUE);
+            }
+        }
+        for (const DWORD id : threads) {
+            const bool followed =
+                std::any_of(kept.begin(), kept.end(), [&](const auto& t) { return t.id == id; });
+            if (followed) continue;
+            ThreadEnd t{id, UniqueHandle(OpenThread(SYNCHRONIZE, FALSE, id))};
+            if (!t.thread || !RegisterWaitForSingleObject(
+                                 &t.wait, t.thread.get(), on_thread_end, state().main, INFINITE,
+                                 WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD)) {
+                continue;
+            }
+            kept.push_back(std::move(t));
+        }
+        ends_ = std::move(kept);
+    }
+
+    static void CALLBACK on_thread_end(void* main, BOOLEAN) {
+        PostMessageW(static_cast<HWND>(main), kMsgCoverMayHaveChanged, 0, 0);
     }
 
     // Moves and resizes are followed only in the processes whose windows cover the main window,
@@ -135,9 +177,15 @@ class CoverWatch {
         return get && SUCCEEDED(get(hwnd, kCloaked, &value, sizeof value)) && value != 0;
     }
 
+    // The processes and threads of the windows that cover part of the main window.
+    struct InFront {
+        std::vector<DWORD> processes;
+        std::vector<DWORD> threads;
+    };
+
     // The main window's rectangle less those of the windows in front of it, in z-order; covered
-    // when nothing is left. `in_front` gets the processes of the windows that cover part of it.
-    static bool main_covered(std::vector<DWORD>& in_front) {
+    // when nothing is left. `in_front` gets whose windows cover part of it.
+    static bool main_covered(InFront& in_front) {
         const HWND main = state().main;
         RECT rect;
         if (!main || !GetWindowRect(main, &rect) || IsRectEmpty(&rect)) return false;
@@ -152,9 +200,10 @@ class CoverWatch {
                 continue;
             }
             DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            if (std::find(in_front.begin(), in_front.end(), pid) == in_front.end()) {
-                in_front.push_back(pid);
+            const DWORD tid = GetWindowThreadProcessId(h, &pid);
+            for (auto [list, id] :
+                 {std::pair{&in_front.processes, pid}, {&in_front.threads, tid}}) {
+                if (std::find(list->begin(), list->end(), id) == list->end()) list->push_back(id);
             }
             const GdiObject<HRGN> window(CreateRectRgnIndirect(&r));
             if (window &&
@@ -167,6 +216,7 @@ class CoverWatch {
 
     std::vector<HWINEVENTHOOK> hooks_;
     std::vector<std::pair<DWORD, HWINEVENTHOOK>> moves_;
+    std::vector<ThreadEnd> ends_;
     bool covered_ = false;
 };
 

@@ -208,9 +208,9 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             break;
         case WM_ACTIVATE:
             // Another window came in front, or this one did.
-            PostMessageW(hwnd, detail::kMsgActivationChanged, 0, 0);
+            PostMessageW(hwnd, detail::kMsgCoverMayHaveChanged, 0, 0);
             break;
-        case detail::kMsgActivationChanged: detail::pictures_screen_changed(); return 0;
+        case detail::kMsgCoverMayHaveChanged: detail::pictures_screen_changed(); return 0;
         case detail::kMsgPumpMark: detail::pump_mark_reached(wparam); return 0;
         case WM_DPICHANGED:
             detail::lay_out_again(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -222,22 +223,25 @@ TEST_F(PictureTest, PlaysOnlyWhileTheBoxIsOnScreen) {
 }
 
 // Behind a window over the whole screen that took the foreground, as a full-screen game does, it
-// is parked; once that window is gone and the trainer in front again, it goes on. A window over
-// half of it parks nothing.
+// is parked; once that window is gone, it goes on, though the trainer is not made active again
+// (another window has the foreground). A window over half of it parks nothing.
 TEST_F(PictureTest, ParkedWhileAWindowInFrontCoversTheWholeWindow) {
     select_page(1);
     expect_playing("shown on its page");
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    {
-        const WindowInFront game(screen);
-        ASSERT_TRUE(game.hwnd());
-        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.hwnd(); }, 5000));
-        expect_parked("behind a full-screen window");
-    }
-    // Windows tells of the window hidden (EVENT_OBJECT_HIDE); Wine 8 raises no such event, and
-    // the foreground went elsewhere, so here the player comes back to the trainer.
-    if (GetForegroundWindow() != main_) SetForegroundWindow(main_);
+    std::optional<WindowInFront> game(std::in_place, screen);
+    ASSERT_TRUE(game->hwnd());
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game->hwnd(); }, 5000));
+    expect_parked("behind a full-screen window");
+    // A small window away from the trainer takes the foreground, so that the full-screen
+    // window's going activates nothing of the trainer's: its thread ends with it, as a game's
+    // does, and that alone tells.
+    const WindowInFront elsewhere({0, 0, 16, 16});
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == elsewhere.hwnd(); }, 5000));
+    expect_parked("behind a full-screen window, a small one in front");
+    game.reset();
     expect_playing("once the full-screen window was gone");
+    EXPECT_NE(GetActiveWindow(), main_) << "the trainer was made active again: not the test's case";
 
     RECT window;
     GetWindowRect(main_, &window);
