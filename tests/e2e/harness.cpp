@@ -534,9 +534,9 @@ SoundCapture::Streams SoundCapture::settled(std::size_t n,
     return streams();
 }
 
-void save_shot(const RECT& r, const std::wstring& path) {
-    const auto pixels = screen_pixels(r);
-    const BITMAPINFOHEADER info = top_down_dib(r.right - r.left, r.bottom - r.top).bmiHeader;
+void save_bmp(const std::vector<std::uint32_t>& pixels, int width, int height,
+              const std::wstring& path) {
+    const BITMAPINFOHEADER info = top_down_dib(width, height).bmiHeader;
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;  // "BM"
     file.bfOffBits = sizeof file + sizeof info;
@@ -546,6 +546,10 @@ void save_shot(const RECT& r, const std::wstring& path) {
     out.write(reinterpret_cast<const char*>(&info), sizeof info);
     out.write(reinterpret_cast<const char*>(pixels.data()),
               static_cast<std::streamsize>(pixels.size() * 4));
+}
+
+void save_shot(const RECT& r, const std::wstring& path) {
+    save_bmp(screen_pixels(r), r.right - r.left, r.bottom - r.top, path);
 }
 
 void OneTrainer::SetUpTestSuite() {

@@ -189,6 +189,9 @@ std::vector<std::uint32_t> screen_pixels(const RECT& r);
 // Saves what the player sees of a screen rectangle as a BMP file (top-down, 32-bit), for a
 // person or a reader outside Wine to look at.
 void save_shot(const RECT& r, const std::wstring& path);
+// Saves pixels as screen_pixels gives them (width x height, rows top down) as such a BMP file.
+void save_bmp(const std::vector<std::uint32_t>& pixels, int width, int height,
+              const std::wstring& path);
 // The window's children, top of the stacking order first.
 std::vector<HWND> children_top_first(HWND parent);
 

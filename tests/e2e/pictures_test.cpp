@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,21 +37,6 @@ RECT window_on_screen(HWND h) {
 
 COLORREF colour(std::uint32_t p) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
-// Writes pixels as the harness's save_shot does: a top-down 32-bit BMP.
-void save_bmp(const std::vector<std::uint32_t>& pixels, int width, int height,
-              const std::wstring& path) {
-    const BITMAPINFOHEADER info = top_down_dib(width, height).bmiHeader;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * 4);
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    out.write(reinterpret_cast<const char*>(pixels.data()),
-              static_cast<std::streamsize>(pixels.size() * 4));
 }
 
 class GuidePictures : public OneTrainer {

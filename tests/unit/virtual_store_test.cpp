@@ -99,18 +99,17 @@ TEST(VirtualStore, RunAsAdminLayer) {
     EXPECT_FALSE(patcher::layers_run_as_admin(L""));
 }
 
+// Writes v into b at `at` as a little-endian number of `bytes` bytes.
+void put_le(std::string& b, std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xff);
+}
+
 // A PE image as a linker lays it out: the headers, one section at file offset 0x200 holding
 // the resource directory (type, name, language) with the manifest, unless manifest is empty.
 std::string image(std::uint16_t machine, bool plus, const std::string& manifest) {
     std::string b(0x200, '\0');
-    const auto put16 = [&](std::size_t at, std::uint32_t v) {
-        b[at] = char(v & 0xff);
-        b[at + 1] = char(v >> 8 & 0xff);
-    };
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v & 0xffff);
-        put16(at + 2, v >> 16);
-    };
+    const auto put16 = [&](std::size_t at, std::uint32_t v) { put_le(b, at, v, 2); };
+    const auto put32 = [&](std::size_t at, std::uint32_t v) { put_le(b, at, v, 4); };
     b[0] = 'M';
     b[1] = 'Z';
     put32(0x3c, 0x40);
@@ -126,14 +125,8 @@ std::string image(std::uint16_t machine, bool plus, const std::string& manifest)
     std::string section;  // from RVA 0x1000
     if (!manifest.empty()) {
         section.assign(0x58, '\0');
-        const auto s16 = [&](std::size_t at, std::uint32_t v) {
-            section[at] = char(v & 0xff);
-            section[at + 1] = char(v >> 8 & 0xff);
-        };
-        const auto s32 = [&](std::size_t at, std::uint32_t v) {
-            s16(at, v & 0xffff);
-            s16(at + 2, v >> 16);
-        };
+        const auto s16 = [&](std::size_t at, std::uint32_t v) { put_le(section, at, v, 2); };
+        const auto s32 = [&](std::size_t at, std::uint32_t v) { put_le(section, at, v, 4); };
         s16(0x0e, 1);  // the types: one id, RT_MANIFEST
         s32(0x10, 24);
         s32(0x14, 0x80000018);
