@@ -1,9 +1,10 @@
 #!/bin/bash
 # What the trainer costs a game it runs beside: its wake-ups per second, CPU and memory in each
 # state a player leaves it in (on the preview page among them: playing, minimised, and behind a
-# full-screen top-most window that holds the foreground, as a game does), at 96 and 192 DPI, beside two floors in the same run: the least tab
-# window, idle, and the least program that plays the same 42 frames stretched to the preview box's
-# size, woken once per frame (cost.cpp and least_tabs.cpp). It prints figures, not verdicts.
+# full-screen top-most window that holds the foreground, as a game does), at 96 and 192 DPI,
+# beside two floors in the same run: the least tab window, idle, and the least program that plays
+# the same 42 frames stretched to the preview box's size, woken once per frame (cost.cpp and
+# least_tabs.cpp). It prints figures, not verdicts.
 #   tools/bench/cost.sh [seconds per state, default 8] [build dir, default build/windows]
 # Wake-ups are the voluntary context switches of all the threads of the program's Linux process
 # (the Wine process whose environment has the prefix), CPU its user + system time as a share of
