@@ -303,19 +303,18 @@ class Player {
         }
         adopt_decoded();
         make_film();
-        play_if_on_screen();
     }
 
     // The decoder has put its animation in decoded_.
-    void decoded() {
-        adopt_decoded();
-        play_if_on_screen();
-    }
+    void decoded() { adopt_decoded(); }
 
     // Whether it would play, were its window not covered.
     bool wants_to_play() const { return film_ && in_view(box_); }
 
-    // The box may have come on screen or gone from it.
+    // The box may have come on screen or gone from it. A film loaded or decoded starts here too,
+    // once the cover watch has answered: its first answer may take a while (under qemu, loading
+    // the library that tells of cloaked windows took a film's first second, whose frames were
+    // then skipped).
     void screen_changed() {
         if (on_screen(box_)) {
             play_if_on_screen();
