@@ -312,9 +312,9 @@ class Player {
     bool wants_to_play() const { return film_ && in_view(box_); }
 
     // The box may have come on screen or gone from it. A film loaded or decoded starts here too,
-    // once the cover watch has answered: its first answer may take a while (under qemu, loading
-    // the library that tells of cloaked windows took a film's first second, whose frames were
-    // then skipped).
+    // once the cover watch has answered: its first answer can hold the GUI thread a while, and a
+    // film started before it (the x86 exe under qemu) stood still on screen for 300 ms and then
+    // skipped ahead, as the clock had gone on.
     void screen_changed() {
         if (on_screen(box_)) {
             play_if_on_screen();
