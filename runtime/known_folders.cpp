@@ -15,6 +15,11 @@ namespace {
 using GetKnownFolderPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
 using FreeTaskMemory = void(WINAPI*)(void*);
 
+std::wstring without_final_separator(std::wstring folder) {
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return folder;
+}
+
 std::wstring shell_folder(const KNOWNFOLDERID& id) {
     static const auto get = detail::exported<GetKnownFolderPath>(
         detail::system_library(L"shell32.dll"), "SHGetKnownFolderPath");
@@ -25,21 +30,16 @@ std::wstring shell_folder(const KNOWNFOLDERID& id) {
     const HRESULT result = get(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
     const std::unique_ptr<wchar_t, FreeTaskMemory> owner(path, free);
     if (FAILED(result) || !path) return {};
-    std::wstring folder = path;
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    return folder;
+    return without_final_separator(path);
 }
+
 // A 32-bit program on a 64-bit system is told the 32-bit Program Files for FOLDERID_ProgramFiles
 // and may not ask for FOLDERID_ProgramFilesX64; Windows gives every process the 64-bit one in
 // ProgramW6432 (and on a 32-bit system sets none).
 std::wstring native_program_files() {
     wchar_t buffer[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"ProgramW6432", buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) {
-        std::wstring folder(buffer, n);
-        while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-        return folder;
-    }
+    if (n > 0 && n < MAX_PATH) return without_final_separator(std::wstring(buffer, n));
     return shell_folder(FOLDERID_ProgramFiles);
 }
 

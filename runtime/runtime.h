@@ -141,7 +141,7 @@ std::wstring system_registry_text(RegistryRoot root, std::wstring_view key,
                                   std::wstring_view value);
 std::optional<std::uint32_t> system_registry_number(RegistryRoot root, std::wstring_view key,
                                                     std::wstring_view value);
-// The system's folders, each a full path without a final "", or empty where Windows names none.
+// The system's folders, each a full path without a final "\", or empty where Windows names none.
 // ProgramFiles is the system's own (64-bit) Program Files also for a 32-bit exe; ProgramFilesX86
 // the one for 32-bit programs (the same folder on a 32-bit system).
 enum class KnownFolder { ProgramFiles, ProgramFilesX86, ProgramData, Windows, LocalAppData };
