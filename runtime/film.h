@@ -31,7 +31,6 @@ class Film {
     // parked at its first frame.
     explicit Film(std::span<const std::uint32_t> delays_ms);
 
-    std::size_t frames() const { return ends_.size(); }
     std::uint64_t loop_ms() const { return ends_.empty() ? 0 : ends_.back(); }
     bool parked() const { return parked_; }
 

@@ -32,6 +32,19 @@ class FindHandle {
     HANDLE h_;
 };
 
+struct WinEventUnhooker {
+    void operator()(HWINEVENTHOOK hook) const { UnhookWinEvent(hook); }
+};
+// A hook of SetWinEventHook.
+using WinEventHook = std::unique_ptr<std::remove_pointer_t<HWINEVENTHOOK>, WinEventUnhooker>;
+
+struct WaitUnregisterer {
+    // Waits for a callback under way to return.
+    void operator()(HANDLE wait) const { UnregisterWaitEx(wait, INVALID_HANDLE_VALUE); }
+};
+// A wait of RegisterWaitForSingleObject.
+using RegisteredWait = std::unique_ptr<void, WaitUnregisterer>;
+
 struct ViewUnmapper {
     void operator()(const void* view) const { UnmapViewOfFile(view); }
 };

@@ -25,9 +25,8 @@ inline constexpr wchar_t kMainClass[] = L"VcTrainerMain";
 inline constexpr UINT kMsgFeedback = WM_APP + 1;
 // Private message a picture box receives once its picture has been decoded.
 inline constexpr UINT kMsgPictureDecoded = WM_APP + 2;
-// Private message the main window gets when what covers it may have changed: it posts it itself
-// when its activation changed (by the time it comes, the window that took the activation from it
-// is in front), and a wait posts it when a thread whose windows covered it has ended.
+// Private message the main window gets when what covers it may have changed: the cover watch
+// posts it when asked (cover_may_have_changed), once for a burst of asks.
 inline constexpr UINT kMsgCoverMayHaveChanged = WM_APP + 3;
 // Private message the event pump posts to the main window to mark where the messages that were
 // waiting when it was called end: wParam is the pump's serial number.
@@ -276,6 +275,9 @@ void picture_tick(HWND box);
 void picture_decoded(HWND box);
 void stop_picture(HWND box);
 void pictures_screen_changed();
+// Asks the cover watch to look again at what covers the main window: the window's activation
+// changed, a window of another program changed. It answers by a message, once for a burst.
+void cover_may_have_changed();
 // How far the box's animations have gone, in frames, counted by the frames' places in the film:
 // a frame that the clock skipped counts, and so does the first frame of each picture loaded.
 unsigned picture_frames_passed(HWND box);

@@ -207,8 +207,9 @@ LRESULT CALLBACK main_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
             detail::pictures_screen_changed();
             break;
         case WM_ACTIVATE:
-            // Another window came in front, or this one did.
-            PostMessageW(hwnd, detail::kMsgCoverMayHaveChanged, 0, 0);
+            // Another window came in front, or this one did: by the time the watch's message
+            // comes, the window that took the activation is in front.
+            detail::cover_may_have_changed();
             break;
         case detail::kMsgCoverMayHaveChanged: detail::pictures_screen_changed(); return 0;
         case detail::kMsgPumpMark: detail::pump_mark_reached(wparam); return 0;
