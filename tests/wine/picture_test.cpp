@@ -1,9 +1,11 @@
 // The picture box's animation under Wine, in process: it plays only while the box is on screen.
-// On another page of its tab control, with its window minimised, or behind a window that covers
+// On another page of its tab control, with its window minimised, or behind windows that cover
 // the whole of it, it is parked: no frame is put on show and the box gets no paint; back on
-// screen it goes on from where it stopped. While it plays, a walk's pumping moves it, and each
-// pump comes back, however slow the paints. The tests run once the window is shown, on the GUI
-// thread, with the message loop pumped around each wait.
+// screen it goes on from where it stopped. The windows in front are the test's own, on a thread
+// of their own, or another program's (cover_game.exe), which Wine tells the trainer nothing of.
+// While it plays, a walk's pumping moves it, and each pump comes back, however slow the paints. The
+// tests run once the window is shown, on the GUI thread, with the message loop pumped around each
+// wait.
 #include <gtest/gtest.h>
 #include <windows.h>
 // commctrl.h needs windows.h first.
@@ -17,6 +19,7 @@
 #include <span>
 #include <thread>
 
+#include "cover_game.h"
 #include "in_window.h"
 #include "runtime/handles.h"
 #include "runtime/internal.h"
@@ -30,6 +33,10 @@ void run_tests_when_shown();
 // How long the animation may take to go on (decoding its 42 frames first): under qemu (the x86
 // exe) decoding takes seconds.
 constexpr DWORD kPlayLimitMs = sizeof(void*) == 4 ? 60000 : 10000;
+// How long a change of what covers the window may take to be seen where no event tells of it:
+// the window looks every 1.5 s while covered and every second while it plays; the rest is slack
+// for a loaded machine, and for qemu.
+constexpr DWORD kCoverLimitMs = sizeof(void*) == 4 ? 15000 : 5000;
 
 const rt::ComponentTemplate kComponents[] = {
     {.kind = rt::Kind::TabControl,
@@ -176,14 +183,17 @@ class PictureTest : public ::testing::Test {
 
     unsigned frames() const { return rt::detail::picture_frames_passed(box_); }
 
-    // Frames go on and the box is painted with them.
-    void expect_playing(const char* when) {
+    // Frames go on and the box is painted with them, within `ms`; how long it took.
+    DWORD expect_playing(const char* when, DWORD ms = kPlayLimitMs) {
+        const DWORD began = GetTickCount();
         const unsigned frames_before = frames();
         const int paints_before = g_paints;
-        EXPECT_TRUE(pump_until([&] { return frames() >= frames_before + 3; }, kPlayLimitMs))
-            << when << ": the animation did not go on (" << frames() - frames_before << " frames)";
-        EXPECT_TRUE(pump_until([&] { return g_paints > paints_before; }, kPlayLimitMs))
+        EXPECT_TRUE(pump_until([&] { return frames() >= frames_before + 3; }, ms))
+            << when << ": the animation did not go on in " << ms << " ms ("
+            << frames() - frames_before << " frames)";
+        EXPECT_TRUE(pump_until([&] { return g_paints > paints_before; }, ms))
             << when << ": the box was not painted";
+        return GetTickCount() - began;
     }
 
     // Nothing moves for the time of 12 frames: no frame put on show, no paint. What the change of
@@ -195,6 +205,30 @@ class PictureTest : public ::testing::Test {
         pump_for(600);
         EXPECT_EQ(frames() - frames_before, 0u) << when << ": frames went on off screen";
         EXPECT_EQ(g_paints - paints_before, 0) << when << ": the box was painted off screen";
+    }
+
+    // Within `ms`, nothing moves for the time of 12 frames; how long it took to stand still.
+    DWORD expect_parks_within(const char* when, DWORD ms) {
+        const DWORD began = GetTickCount();
+        while (true) {
+            const DWORD still_from = GetTickCount();
+            const unsigned frames_before = frames();
+            const int paints_before = g_paints;
+            pump_for(600);
+            if (frames() == frames_before && g_paints == paints_before) {
+                return still_from - began;
+            }
+            if (GetTickCount() - began >= ms) {
+                ADD_FAILURE() << when << ": frames went on off screen for " << ms << " ms";
+                return ms;
+            }
+        }
+    }
+
+    // The trainer's window is the active one, as when the player has just used it.
+    void activate_main() {
+        SetForegroundWindow(main_);
+        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == main_; }, 5000));
     }
 
     HWND main_ = nullptr, tabs_ = nullptr, box_ = nullptr;
@@ -250,6 +284,87 @@ TEST_F(PictureTest, ParkedWhileAWindowInFrontCoversTheWholeWindow) {
     ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == half.hwnd(); }, 5000));
     pump_for(200);
     expect_playing("behind a window over half of it");
+}
+
+// Another program's full-screen game comes in front of the active trainer and parks it. The
+// player goes to a small window of the same program, away from the trainer (a browser beside the
+// game), and the full-screen window gives way while its thread lives on: minimised, hidden, or
+// moved aside and shrunk. The preview plays again, though the trainer is not made active, and
+// though under Wine no event tells of the change.
+TEST_F(PictureTest, PlaysAgainOnceAnotherProgramsFullScreenWindowGivesWay) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        const char* what;
+        UINT command;
+        LPARAM lparam;
+    };
+    const Case cases[] = {
+        {"the full-screen window minimised", cover_game::kMinimiseFull, 0},
+        {"the full-screen window hidden", cover_game::kHideFull, 0},
+        {"the full-screen window moved to a corner and shrunk to 100 x 100", cover_game::kMoveFull,
+         MAKELPARAM(cx - 100, cy - 100)},
+    };
+    RECT window;
+    GetWindowRect(main_, &window);
+    ASSERT_LT(window.right, cx - 100) << "the corner the window is moved to is over the trainer";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cover_game::Game game(L"picture test game", kPlayLimitMs);
+        ASSERT_TRUE(game.running()) << "cover_game.exe did not show its windows";
+        activate_main();
+        select_page(1);
+        expect_playing("shown on its page");
+        ASSERT_TRUE(game.tell(cover_game::kShowFull));
+        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.full(); }, 5000));
+        const DWORD parked_in = expect_parks_within("behind the full-screen window", kCoverLimitMs);
+        ASSERT_TRUE(game.tell(cover_game::kFocusSmall));
+        ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.side(); }, 5000));
+        expect_parked("behind the full-screen window, the game's small window in front");
+        ASSERT_TRUE(game.tell(c.command, c.lparam));
+        const DWORD playing_in = expect_playing(c.what, kCoverLimitMs);
+        EXPECT_NE(GetActiveWindow(), main_) << "the trainer was made active: not the test's case";
+        std::printf("%s: parked in %lu ms, playing again in %lu ms\n", c.what, parked_in,
+                    playing_in);
+        select_page(0);
+    }
+}
+
+// A full-screen game that comes while another program is active (started from its launcher after
+// the trainer): the trainer is not deactivated by it, and parks all the same. It plays again when
+// the game ends.
+TEST_F(PictureTest, ParkedBehindAFullScreenWindowThatCameWhileAnotherProgramWasActive) {
+    const cover_game::Game game(L"picture test launcher", kPlayLimitMs);
+    ASSERT_TRUE(game.running()) << "cover_game.exe did not show its windows";
+    select_page(1);
+    expect_playing("shown on its page");
+    ASSERT_TRUE(game.tell(cover_game::kFocusSmall));
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.side(); }, 5000));
+    expect_playing("another program active, nothing in front");
+    ASSERT_TRUE(game.tell(cover_game::kShowFull));
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.full(); }, 5000));
+    const DWORD parked_in = expect_parks_within(
+        "behind a full-screen window that came while another program was active", kCoverLimitMs);
+    std::printf("came while another program was active: parked in %lu ms\n", parked_in);
+}
+
+// An overlay over the whole screen in front of the trainer (layered and click-through, as games
+// and their launchers put up) lets the trainer show through: it parks nothing, whether the
+// trainer is active or not.
+TEST_F(PictureTest, AnOverlayOverTheWholeScreenParksNothing) {
+    const cover_game::Game game(L"picture test overlay", kPlayLimitMs);
+    ASSERT_TRUE(game.running()) << "cover_game.exe did not show its windows";
+    activate_main();
+    select_page(1);
+    expect_playing("shown on its page");
+    ASSERT_TRUE(game.tell(cover_game::kShowOverlay));
+    ASSERT_TRUE(IsWindowVisible(game.overlay()));
+    // Long enough for the window to have looked at what is in front of it while it plays.
+    pump_for(1500);
+    expect_playing("behind the overlay, the trainer active");
+    ASSERT_TRUE(game.tell(cover_game::kFocusSmall));
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == game.side(); }, 5000));
+    pump_for(1500);
+    expect_playing("behind the overlay, another program active");
 }
 
 // Back on screen it goes on from where it was parked: the frame on show when it went, for the
