@@ -96,6 +96,11 @@ bool process_events() {
     if (s.quitting) return false;
     const DWORD called = GetTickCount();
     MSG msg;
+    // Most calls of a walk find nothing waiting: one look, as cheap as a call can be, tells so.
+    // It sees all that the rest would dispatch (a sent message is handled inside it, a quit
+    // returned), and what it finds is the first of what was waiting.
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return true;
+    if (!dispatch(msg)) return false;
     // The posted messages that were waiting: those in front of a mark posted now, which comes
     // back after them however many are posted meanwhile (a handler that pumps messages itself
     // passes the mark on through the main window). Where no mark can be posted (a full queue),
