@@ -5,7 +5,7 @@
 // (16 x 16 at the screen's corner, shown) and "<name> overlay" (top-most, the whole screen,
 // layered and click-through, as the overlays of games and launchers, hidden at first), all on
 // one thread. A command is a message sent to the full-screen window, answered once it is done:
-//   kShowFull       show it and make it the foreground window
+//   kShowFull       show it (restored, if minimised) and make it the foreground window
 //   kFocusSmall     make the small window the foreground window
 //   kMinimiseFull   minimise it without activating another window
 //   kHideFull       hide it
@@ -29,7 +29,7 @@ LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     using namespace cover_game;
     switch (msg) {
         case kShowFull:
-            ShowWindow(hwnd, SW_SHOW);
+            ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
             SetForegroundWindow(hwnd);
             return 1;
         case kFocusSmall: return SetForegroundWindow(g_small);

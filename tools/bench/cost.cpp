@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "cover_game.h"
 #include "thread_count.h"
 #include "trainer.h"
 #include "typed_key.h"
@@ -124,48 +124,12 @@ PROCESS_INFORMATION start_floor(const std::wstring& args) {
     return pi;
 }
 
-// A full-screen game in front of the trainer: a top-most window over the whole screen, made the
-// foreground window, on a thread of its own, until the object is gone.
-class FullScreenWindow {
-  public:
-    FullScreenWindow() : thread_([this] { run(); }) {
-        for (int i = 0; i < 500 && !shown_; ++i) Sleep(10);
-        if (!hwnd_ || GetForegroundWindow() != hwnd_)
-            fail("the full-screen window did not come up");
-    }
-    ~FullScreenWindow() {
-        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-        thread_.join();
-    }
-
-  private:
-    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-        if (msg == WM_DESTROY) PostQuitMessage(0);
-        return DefWindowProcW(hwnd, msg, wparam, lparam);
-    }
-    void run() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNTEXT + 1);
-        wc.lpszClassName = L"CostBenchGame";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"full-screen game", WS_POPUP, 0,
-                                0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                nullptr, nullptr, wc.hInstance, nullptr);
-        if (hwnd_) {
-            ShowWindow(hwnd_, SW_SHOW);
-            SetForegroundWindow(hwnd_);
-        }
-        shown_ = true;
-        MSG msg;
-        while (hwnd_ && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    }
-
-    HWND hwnd_ = nullptr;
-    volatile bool shown_ = false;
-    std::thread thread_;
-};
+// Tells the stand-in game a command and waits until `foreground` is the foreground window.
+void tell(const cover_game::Game& game, UINT command, HWND foreground) {
+    if (!game.tell(command)) fail("cover_game.exe did not do as told");
+    for (int i = 0; i < 500 && GetForegroundWindow() != foreground; ++i) Sleep(10);
+    if (GetForegroundWindow() != foreground) fail("the stand-in game's window was not in front");
+}
 
 void end_floor(PROCESS_INFORMATION& pi) {
     PostMessageW(FindWindowW(nullptr, L"least tabs"), WM_CLOSE, 0, 0);
@@ -212,9 +176,22 @@ int main(int argc, char** argv) {
     phase("vctrainer.exe", "minimised on the preview page");
     ShowWindow(trainer.hwnd, SW_RESTORE);
     for (int i = 0; i < 500 && IsIconic(trainer.hwnd); ++i) Sleep(10);
+    SetForegroundWindow(trainer.hwnd);
     {
-        const FullScreenWindow game;
+        // A full-screen game and a small window of its program, away from the trainer (a browser
+        // beside the game).
+        const cover_game::Game game(L"cost bench game", 30000);
+        if (!game.running()) fail("cover_game.exe did not show its windows");
+        tell(game, cover_game::kShowFull, game.full());
         phase("vctrainer.exe", "preview page behind a full-screen top-most foreground window");
+        tell(game, cover_game::kFocusSmall, game.side());
+        tell(game, cover_game::kMinimiseFull, game.side());
+        phase("vctrainer.exe",
+              "preview page, the full-screen window minimised, its small in front");
+        tell(game, cover_game::kShowFull, game.full());
+        phase("vctrainer.exe",
+              "preview page behind a full-screen window that came while another "
+              "program was active");
     }
     bench::close_trainer(trainer);
 

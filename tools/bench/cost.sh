@@ -1,7 +1,9 @@
 #!/bin/bash
 # What the trainer costs a game it runs beside: its wake-ups per second, CPU and memory in each
-# state a player leaves it in (on the preview page among them: playing, minimised, and behind a
-# full-screen top-most window that holds the foreground, as a game does), at 96 and 192 DPI,
+# state a player leaves it in (on the preview page among them: playing, minimised, behind another
+# program's full-screen top-most window that holds the foreground, as a game does, then with that
+# window minimised and the program's small window in front, then behind it again, come while that
+# program was active: cover_game.exe), at 96 and 192 DPI,
 # beside two floors in the same run: the least tab window, idle, and the least program that plays
 # the same 42 frames stretched to the preview box's size, woken once per frame (cost.cpp and
 # least_tabs.cpp). It prints figures, not verdicts.
