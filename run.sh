@@ -57,9 +57,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
     echo "Made the Wine prefix $WINEPREFIX in $((SECONDS - started)) s (Wine's messages: $log)."
 fi
-# Without Marlett the title bar's buttons show as "0 1 r". The default prefix is the one this
-# script makes and runs for the trainer, so it gets the font; a prefix named in WINEPREFIX is the
-# game's, which the player (or Steam, Lutris) keeps, so its fonts stay as they are.
+# Debian's Wine draws the title bar's buttons as "0 1 r" unless the prefix holds a Marlett. The
+# default prefix is the one this script makes and runs the trainer in, so it gets the font; a
+# prefix named in WINEPREFIX is the game's, which the player (or Steam, Lutris) keeps, so its
+# fonts stay as they are and the line says how to add it.
 if ! harness_has_marlett "$WINEPREFIX"; then
     if [ -n "$own_prefix" ]; then
         cp -n "$HARNESS_MARLETT" "$WINEPREFIX/drive_c/windows/Fonts/"
