@@ -29,14 +29,48 @@ if [ -n "${WINEPREFIX:-}" ]; then
         exit 1
     fi
     echo "Wine prefix: $WINEPREFIX (the trainer reaches programs of this prefix only)"
+    own_prefix=
 else
     echo "Wine prefix: $HOME/.wine, the default (the trainer reaches programs of this prefix" \
         "only; to use it with a game of another prefix: WINEPREFIX=/path/to/prefix ./run.sh)"
+    export WINEPREFIX=$HOME/.wine
+    own_prefix=1
 fi
 if [ -z "${DISPLAY:-}" ]; then
     trap harness_stop EXIT
     harness_start_xvfb
     echo "No display: the trainer runs on the private X display $DISPLAY (Ctrl+C ends it)."
+fi
+# Wine makes a missing prefix at its first start and prints the set-up's messages among ours;
+# one of them, that a 64-bit-only Wine has no 32-bit rundll32 (c0000135), reads like a failure
+# though nothing failed. So the default prefix is made here first, its messages kept in a log.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log=$PWD/build/wine-prefix.log
+    started=$SECONDS
+    boot_status=0
+    timeout 300 wineboot -i >"$log" 2>&1 || boot_status=$?
+    if [ "$boot_status" -ne 0 ]; then
+        echo "Making the Wine prefix $WINEPREFIX failed (wineboot exit status $boot_status);" \
+            "the end of its log, $log:" >&2
+        tail -n 20 "$log" >&2
+        exit 1
+    fi
+    echo "Made the Wine prefix $WINEPREFIX in $((SECONDS - started)) s (Wine's messages: $log)."
+fi
+# Debian's Wine draws the title bar's buttons as "0 1 r" unless the prefix holds a Marlett. The
+# default prefix is the one this script makes and runs the trainer in, so it gets the font; a
+# prefix named in WINEPREFIX is the game's, which the player (or Steam, Lutris) keeps, so its
+# fonts stay as they are and the line says how to add it.
+if ! harness_has_marlett "$WINEPREFIX"; then
+    if [ -n "$own_prefix" ]; then
+        cp -n "$HARNESS_MARLETT" "$WINEPREFIX/drive_c/windows/Fonts/"
+        echo "Put Wine's Marlett font (the title bar's button symbols), which the prefix lacked," \
+            "into $WINEPREFIX/drive_c/windows/Fonts."
+    else
+        echo "Left the fonts of the game's prefix as they are: without Marlett, this Wine draws" \
+            "the title bar's buttons there as \"0 1 r\"; for the symbols:" \
+            "cp $HARNESS_MARLETT \"\$WINEPREFIX/drive_c/windows/Fonts/\""
+    fi
 fi
 exec_status=0
 wine build/windows/vctrainer.exe || exec_status=$?

@@ -5,6 +5,8 @@ set -eu
 PACKAGES="cmake make g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest \
 libgtest-dev wine wine64 xvfb xdotool imagemagick fonts-wqy-zenhei x11-utils python3 procps \
 libasound2 python3-fonttools python3-pil clang libclang-rt-14-dev"
+# Wine's own fonts: its Marlett draws the title bar's button symbols (run.sh, tools/pictures.sh).
+PACKAGES="$PACKAGES fonts-wine"
 # A real reader of the window's texts (tesseract with the simplified-Chinese data).
 PACKAGES="$PACKAGES tesseract-ocr tesseract-ocr-chi-sim"
 # The guides' pictures of the window, stored small (tools/pictures.sh).

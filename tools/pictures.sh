@@ -6,7 +6,9 @@
 #                                the committed ones: the test e2e_pictures_x64, in test.sh's
 #                                harness
 # Both take them the same way: in a private 1024 x 768 X display, in a copy of the harness's
-# prefix made plain as a player's is (nothing linked to the GUI font) at 96 DPI, with C: a
+# prefix made plain as a player's is (nothing linked to the GUI font) at 96 DPI, with Wine's own
+# Marlett in its Fonts folder, so that the title bar's buttons show their symbols as on Windows
+# and in most Wine builds (Debian's Wine alone doesn't find that font by itself), with C: a
 # network drive (not searched) and a stand-in game on the hard disk E:, e2e_pictures.exe starts
 # the trainer, selects each page and saves the window's rectangle. Through the see-through slogan
 # shows a plain blue desktop. The preview's picture is its first frame, caught as the loop comes
@@ -29,10 +31,12 @@ compared="page0-hotkeys page2-links page3-patch page3-patched"
 # The desktop seen through the slogan's characters.
 desktop='#3A6EA5'
 
-# Inside the prepared copy (run by with-prefix, its wineserver down): made plain, then the
-# pictures taken. A program reads the font links as it starts, so the trainer started after the
-# deletion sees none.
+# Inside the prepared copy (run by with-prefix, its wineserver down): made plain, given Marlett,
+# then the pictures taken. A program reads the font links and the Fonts folder as it starts, so
+# the trainer started after these changes sees them.
 if [ "${1:-}" = --inside ]; then
+    . "$repo/tools/wine/harness.sh"
+    cp "$HARNESS_MARLETT" "$WINEPREFIX/drive_c/windows/Fonts/"
     for face in Tahoma 'MS Shell Dlg'; do
         timeout 60 wine reg delete \
             'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \

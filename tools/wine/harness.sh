@@ -50,6 +50,19 @@ harness_say_leftovers() { # the run's folder
     if [ -s "$1/leftovers" ]; then cat "$1/leftovers" >&2; fi
 }
 
+# Wine's own Marlett, the face of the title bar's minimise, maximise and close symbols (Debian's
+# fonts-wine). Debian's Wine doesn't find it where the package puts it, so its title bars show
+# the letters "0 1 r"; from a prefix's Fonts folder it is found, by every program started after
+# the copy, even while the prefix's wineserver runs.
+HARNESS_MARLETT=/usr/share/wine/fonts/marlett.ttf
+
+# Whether the prefix's Fonts folder holds a Marlett, its name in any case (Windows' own is
+# MARLETT.TTF in some copies).
+harness_has_marlett() { # prefix
+    [ -n "$(find "$1/drive_c/windows/Fonts" -maxdepth 1 -iname marlett.ttf -print -quit \
+        2>/dev/null)" ]
+}
+
 harness_wine_env() {
     export WINEDEBUG=-all
     # No debugger on a crash (it would hang invisibly), no Mono/Gecko installer prompts.
