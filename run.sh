@@ -29,12 +29,10 @@ if [ -n "${WINEPREFIX:-}" ]; then
         exit 1
     fi
     echo "Wine prefix: $WINEPREFIX (the trainer reaches programs of this prefix only)"
-    own_prefix=
 else
     echo "Wine prefix: $HOME/.wine, the default (the trainer reaches programs of this prefix" \
         "only; to use it with a game of another prefix: WINEPREFIX=/path/to/prefix ./run.sh)"
     export WINEPREFIX=$HOME/.wine
-    own_prefix=1
 fi
 if [ -z "${DISPLAY:-}" ]; then
     trap harness_stop EXIT
@@ -57,19 +55,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
     echo "Made the Wine prefix $WINEPREFIX in $((SECONDS - started)) s (Wine's messages: $log)."
 fi
-# Debian's Wine draws the title bar's buttons as "0 1 r" unless the prefix holds a Marlett. The
-# default prefix is the one this script makes and runs the trainer in, so it gets the font; a
-# prefix named in WINEPREFIX is the game's, which the player (or Steam, Lutris) keeps, so its
-# fonts stay as they are and the line says how to add it.
+# Debian's Wine draws the title bar's buttons as "0 1 r" unless the prefix holds a Marlett: one
+# is copied in where the prefix has none (a font the prefix has is never replaced), in the
+# default prefix as in a game's, where Windows would have one too.
 if ! harness_has_marlett "$WINEPREFIX"; then
-    if [ -n "$own_prefix" ]; then
-        cp -n "$HARNESS_MARLETT" "$WINEPREFIX/drive_c/windows/Fonts/"
+    fonts=$WINEPREFIX/drive_c/windows/Fonts
+    if mkdir -p "$fonts" && cp -n "$HARNESS_MARLETT" "$fonts/"; then
         echo "Put Wine's Marlett font (the title bar's button symbols), which the prefix lacked," \
-            "into $WINEPREFIX/drive_c/windows/Fonts."
+            "into $fonts."
     else
-        echo "Left the fonts of the game's prefix as they are: without Marlett, this Wine draws" \
-            "the title bar's buttons there as \"0 1 r\"; for the symbols:" \
-            "cp $HARNESS_MARLETT \"\$WINEPREFIX/drive_c/windows/Fonts/\""
+        echo "Could not put Wine's Marlett font into $fonts: the title bar's buttons show as" \
+            "\"0 1 r\" (the trainer works all the same)." >&2
     fi
 fi
 exec_status=0
