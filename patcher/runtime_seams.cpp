@@ -1,6 +1,7 @@
 // The search's and the stores' seams as the runtime fills them: real folders, real records.
 #include "patcher/runtime_seams.h"
 
+#include "patcher/exe_image.h"
 #include "runtime/runtime.h"
 
 namespace patcher {

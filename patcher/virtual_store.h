@@ -39,14 +39,6 @@ bool in_redirected_root(std::wstring_view file, const Virtualization& system);
 std::wstring virtual_store_copy(std::wstring_view file, const GameExe& exe,
                                 const Virtualization& system);
 
-// The executable's machine and manifest, read from its bytes (a PE image); nothing where the
-// bytes are not one.
-struct ExeImage {
-    bool x86 = false;
-    bool asks_level = false;
-};
-std::optional<ExeImage> read_exe_image(std::string_view bytes);
-
 // True when a compatibility layers value ("~ RUNASADMIN WIN98") holds the RUNASADMIN layer.
 bool layers_run_as_admin(std::wstring_view layers);
 
