@@ -6,15 +6,8 @@
 namespace patcher {
 namespace {
 
-// A folder's path without a final "\".
-std::wstring_view without_separator(std::wstring_view folder) {
-    while (!folder.empty() && folder.back() == L'\\') folder.remove_suffix(1);
-    return folder;
-}
-
 // True when path lies below folder (a full path), in any case of its ASCII letters.
 bool below(std::wstring_view path, std::wstring_view folder) {
-    folder = without_separator(folder);
     return !folder.empty() && path.size() > folder.size() + 1 &&
            same_ignoring_case(path.substr(0, folder.size()), folder) &&
            path[folder.size()] == L'\\';
@@ -25,13 +18,6 @@ bool on_drive(std::wstring_view path, std::wstring_view drive) {
            same_ignoring_case(path.substr(0, 2), drive) && path[2] == L'\\';
 }
 
-// A policy value: absent or anything but 0 is on.
-bool on(const std::optional<std::uint32_t>& value) {
-    return !value || *value != 0;
-}
-
-}  // namespace
-
 bool in_redirected_root(std::wstring_view file, const Virtualization& system) {
     if (!on_drive(file, system.system_drive)) return false;
     for (const std::wstring& root : system.redirected_roots) {
@@ -40,13 +26,33 @@ bool in_redirected_root(std::wstring_view file, const Virtualization& system) {
     return false;
 }
 
-std::wstring virtual_store_copy(std::wstring_view file, const GameExe& exe,
-                                const Virtualization& system) {
-    if (!exe.x86 || exe.asks_level || exe.as_admin) return {};
-    if (!on(system.enable_lua) || !on(system.enable_virtualization)) return {};
-    const std::wstring_view store = without_separator(system.local_app_data);
-    if (store.empty() || !in_redirected_root(file, system)) return {};
-    return std::wstring(store) + L"\\VirtualStore" + std::wstring(file.substr(2));
+// A policy value: absent or anything but 0 is on.
+bool on(const std::optional<std::uint32_t>& value) {
+    return !value || *value != 0;
+}
+
+}  // namespace
+
+std::wstring virtual_store_path(std::wstring_view file, const Virtualization& system) {
+    if (system.local_app_data.empty() || !in_redirected_root(file, system)) return {};
+    return system.local_app_data + L"\\VirtualStore" + std::wstring(file.substr(2));
+}
+
+GameReads game_reads(const GameExe& exe, const Virtualization& system) {
+    if (!on(system.enable_lua) || !on(system.enable_virtualization)) return GameReads::Folder;
+    // Every condition must hold for Windows to redirect: one known not to settles it, and only
+    // where all are known is the copy sure.
+    const std::optional<bool> holds[] = {
+        exe.x86,
+        exe.asks_level ? std::optional(!*exe.asks_level) : std::nullopt,
+        exe.as_admin ? std::optional(!*exe.as_admin) : std::nullopt,
+    };
+    bool sure = true;
+    for (const std::optional<bool>& condition : holds) {
+        if (condition == false) return GameReads::Folder;
+        sure = sure && condition.has_value();
+    }
+    return sure ? GameReads::Copy : GameReads::Unsure;
 }
 
 bool layers_run_as_admin(std::wstring_view layers) {
