@@ -30,7 +30,7 @@ class RuntimeRecords final : public StoreRecords {
 
 // The copy in the player's VirtualStore of file (a full path) and which file the game (exe, a
 // full path) reads, as the system and the game's executable decide it. The path is empty where
-// Windows keeps no copy of file; the executable is read only where it may.
+// Windows keeps no copy of file, and the executable is then not read.
 struct StoreCopy {
     std::wstring path;
     GameReads reads = GameReads::Folder;
