@@ -137,24 +137,37 @@ Rewrite rewrite_file(const std::wstring& path, rt::FileStatus read, const std::s
     return r;
 }
 
-// Where Windows shows the game the copy in the player's VirtualStore instead of the folder's
-// file, the copy is what the game reads: it gets the version too. A folder the trainer may not
-// write is patched through the copy alone, made from the folder's new bytes where there is no
-// copy yet. Returns what the player reads, given the folder's rewrite.
-Failure follow_copy(const std::wstring& copy, Version v, const Rewrite& folder) {
+// A copy in the player's VirtualStore, where one exists, follows every click by the same safe
+// save, whichever file the game reads: it is the player's own file, keeping it in step with the
+// folder's harms nothing, and the trainer can't always be sure which one the game reads. That
+// decides the rest. Only where the game surely reads the copy is a folder that the trainer may
+// not write patched through a new copy, made from the folder's new bytes. A copy that can't be
+// written is the player's to hear of unless the game surely reads the folder's file. Returns
+// what the player reads, given the folder's rewrite.
+Failure follow_copy(const StoreCopy& copy, Version v, const Rewrite& folder) {
     std::string current;
-    const rt::FileStatus read = rt::read_file(copy, current);
+    const rt::FileStatus read = rt::read_file(copy.path, current);
     if (read == rt::FileStatus::Missing) {
-        if (folder.status != rt::FileStatus::Denied || !folder.bytes) return folder.failure;
-        const rt::FileStatus made = rt::create_file(copy, as_bytes(*folder.bytes));
-        return made == rt::FileStatus::Done ? Failure{} : failure_text(made, copy);
+        const bool through_copy = copy.reads == GameReads::Copy &&
+                                  folder.status == rt::FileStatus::Denied && folder.bytes;
+        if (!through_copy) return folder.failure;
+        const rt::FileStatus made = rt::create_file(copy.path, as_bytes(*folder.bytes));
+        return made == rt::FileStatus::Done ? Failure{} : failure_text(made, copy.path);
     }
-    const Rewrite written = rewrite_file(copy, read, current, v);
-    // The game reads the copy: a folder's file that is missing or that only an administrator may
-    // touch is no failure where the copy took the version.
-    const bool moot =
-        folder.status == rt::FileStatus::Missing || folder.status == rt::FileStatus::Denied;
-    return moot || folder.failure.text.empty() ? written.failure : folder.failure;
+    const Rewrite written = rewrite_file(copy.path, read, current, v);
+    switch (copy.reads) {
+        case GameReads::Folder: return folder.failure;
+        case GameReads::Copy: {
+            // A folder's file that is missing or that only an administrator may touch is no
+            // failure where the game reads the copy and the copy took the version.
+            const bool moot =
+                folder.status == rt::FileStatus::Missing || folder.status == rt::FileStatus::Denied;
+            return moot || folder.failure.text.empty() ? written.failure : folder.failure;
+        }
+        case GameReads::Unsure: break;
+    }
+    // Either file may be the one the game reads: the folder's failure is told first.
+    return folder.failure.text.empty() ? written.failure : folder.failure;
 }
 
 // Rewrites the file that the definition label names (the game exe's, in its folder) and shows
@@ -168,7 +181,7 @@ void write_definition(Version v, const std::wstring& exe) {
     const rt::FileStatus read = rt::read_file(path, current);
     const Rewrite folder = rewrite_file(path, read, current, v);
     Failure outcome = folder.failure;
-    if (const std::wstring copy = redirected_copy(exe, path); !copy.empty()) {
+    if (const StoreCopy copy = store_copy(exe, path); !copy.path.empty()) {
         outcome = follow_copy(copy, v, folder);
     }
     if (!rt::process_events()) return;

@@ -1,6 +1,7 @@
 // The search's and the stores' seams as the runtime fills them: real folders, real records.
 #include "patcher/runtime_seams.h"
 
+#include "patcher/exe_image.h"
 #include "runtime/runtime.h"
 
 namespace patcher {
@@ -64,30 +65,42 @@ Virtualization system_virtualization() {
     return v;
 }
 
-// The compatibility layers are the player's (per user) or the machine's; a machine's layer
-// written by a 32-bit tool may lie in the 32-bit view, so both views count: a layer seen where
-// Windows would not read it keeps only the advice that stood before.
-bool marked_run_as_admin(const std::wstring& exe) {
+// The compatibility layers are the player's (per user) or the machine's, which Windows reads in
+// the registry's 64-bit view. A 32-bit tool may have written the machine's layer in the 32-bit
+// view, where Windows does not look: a layer found only there leaves the fact unsure.
+std::optional<bool> marked_run_as_admin(const std::wstring& exe) {
     using rt::RegistryRoot;
-    return layers_run_as_admin(
-               rt::system_registry_text(RegistryRoot::CurrentUser, kLayersKey, exe)) ||
-           layers_run_as_admin(
-               rt::system_registry_text(RegistryRoot::LocalMachine, kLayersKey, exe)) ||
-           layers_run_as_admin(rt::registry_text(RegistryRoot::LocalMachine, kLayersKey, exe));
+    if (layers_run_as_admin(rt::system_registry_text(RegistryRoot::CurrentUser, kLayersKey, exe)) ||
+        layers_run_as_admin(
+            rt::system_registry_text(RegistryRoot::LocalMachine, kLayersKey, exe))) {
+        return true;
+    }
+    if (layers_run_as_admin(rt::registry_text(RegistryRoot::LocalMachine, kLayersKey, exe))) {
+        return std::nullopt;
+    }
+    return false;
+}
+
+// The executable's facts; its machine and manifest nothing where it can't be read (held by
+// another program, too large, not a PE image).
+GameExe game_exe(const std::wstring& exe) {
+    GameExe game{.as_admin = marked_run_as_admin(exe)};
+    std::string bytes;
+    if (rt::read_file(exe, bytes, kExeLimit) != rt::FileStatus::Done) return game;
+    if (const std::optional<ExeImage> image = read_exe_image(bytes)) {
+        game.x86 = image->x86;
+        game.asks_level = image->asks_level;
+    }
+    return game;
 }
 
 }  // namespace
 
-std::wstring redirected_copy(const std::wstring& exe, const std::wstring& file) {
+StoreCopy store_copy(const std::wstring& exe, const std::wstring& file) {
     const Virtualization system = system_virtualization();
-    if (!in_redirected_root(file, system)) return {};
-    std::string bytes;
-    if (rt::read_file(exe, bytes, kExeLimit) != rt::FileStatus::Done) return {};
-    const std::optional<ExeImage> image = read_exe_image(bytes);
-    if (!image) return {};
-    const GameExe game{
-        .x86 = image->x86, .asks_level = image->asks_level, .as_admin = marked_run_as_admin(exe)};
-    return virtual_store_copy(file, game, system);
+    StoreCopy copy{.path = virtual_store_path(file, system)};
+    if (!copy.path.empty()) copy.reads = game_reads(game_exe(exe), system);
+    return copy;
 }
 
 }  // namespace patcher

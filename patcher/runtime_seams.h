@@ -28,9 +28,13 @@ class RuntimeRecords final : public StoreRecords {
     std::wstring windows_path(std::string_view unix_path) override;
 };
 
-// The copy in the player's VirtualStore that Windows shows the game (exe, a full path) in place
-// of file, as the system and the game's executable decide it; empty where Windows doesn't
-// redirect the game's reads. The executable is read only where file lies in a redirected folder.
-std::wstring redirected_copy(const std::wstring& exe, const std::wstring& file);
+// The copy in the player's VirtualStore of file (a full path) and which file the game (exe, a
+// full path) reads, as the system and the game's executable decide it. The path is empty where
+// Windows keeps no copy of file, and the executable is then not read.
+struct StoreCopy {
+    std::wstring path;
+    GameReads reads = GameReads::Folder;
+};
+StoreCopy store_copy(const std::wstring& exe, const std::wstring& file);
 
 }  // namespace patcher

@@ -10,16 +10,21 @@
 
 namespace patcher {
 
-// What the game's executable says about how Windows starts it.
+// What the game's executable says about how Windows starts it; each fact nothing where the
+// trainer can't be sure of it (an executable it can't read, a mark where Windows may not look).
 struct GameExe {
-    bool x86 = false;         // its machine is 32-bit x86
-    bool asks_level = false;  // its embedded manifest holds a requestedExecutionLevel
-    bool as_admin = false;    // a compatibility layer (per user or per machine) says RUNASADMIN
+    // Its machine is 32-bit x86.
+    std::optional<bool> x86 = std::nullopt;
+    // Its embedded manifest holds a requestedExecutionLevel.
+    std::optional<bool> asks_level = std::nullopt;
+    // A compatibility layer (per user or per machine) says RUNASADMIN.
+    std::optional<bool> as_admin = std::nullopt;
 };
 
 // The system's side: the policy values (absent is on, as Windows reads them), the system drive
-// ("C:"), the folders whose files Windows redirects (Program Files, ProgramData, Windows, each a
-// full path) and the player's local application data folder, under which the VirtualStore lies.
+// ("C:"), the folders whose files Windows redirects (Program Files, ProgramData, Windows) and the
+// player's local application data folder, under which the VirtualStore lies; each folder a full
+// path without a final "\", as rt::known_folder gives it.
 struct Virtualization {
     std::optional<std::uint32_t> enable_lua;
     std::optional<std::uint32_t> enable_virtualization;
@@ -28,24 +33,17 @@ struct Virtualization {
     std::wstring local_app_data;
 };
 
-// True when file (a full path) lies in one of the redirected folders on the system drive: only
-// there does the game's executable matter.
-bool in_redirected_root(std::wstring_view file, const Virtualization& system);
+// The place of file's copy (file a full path) in the player's VirtualStore, where Windows keeps
+// the copy that it shows a redirected program: empty where the file lies outside the redirected
+// folders on the system drive, or no local application data is known.
+std::wstring virtual_store_path(std::wstring_view file, const Virtualization& system);
 
-// The copy of file (a full path) in the player's VirtualStore that a game started without
-// elevation reads in the file's place where one exists, or empty where Windows does not redirect
-// the game: a 64-bit or unknown executable, a manifest that asks for a level, RUNASADMIN, UAC or
-// its virtualization off, a file outside the redirected folders.
-std::wstring virtual_store_copy(std::wstring_view file, const GameExe& exe,
-                                const Virtualization& system);
-
-// The executable's machine and manifest, read from its bytes (a PE image); nothing where the
-// bytes are not one.
-struct ExeImage {
-    bool x86 = false;
-    bool asks_level = false;
-};
-std::optional<ExeImage> read_exe_image(std::string_view bytes);
+// Which file the game reads where both its folder's file and a VirtualStore copy exist: the copy
+// where Windows redirects the game (a 32-bit executable whose manifest asks no level, no
+// RUNASADMIN, UAC and its virtualization on), the folder's where a fact known says it does not,
+// and Unsure where that hangs on a fact the trainer can't be sure of.
+enum class GameReads { Folder, Copy, Unsure };
+GameReads game_reads(const GameExe& exe, const Virtualization& system);
 
 // True when a compatibility layers value ("~ RUNASADMIN WIN98") holds the RUNASADMIN layer.
 bool layers_run_as_admin(std::wstring_view layers);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/internal.h"
+#include "runtime/path_root.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -179,7 +180,8 @@ FileStatus put_beside(const std::wstring& target, std::span<const std::byte> byt
     }
     // Marked for deletion from its creation: Windows itself removes it when the handle closes,
     // also when the process is ended before the move (Task Manager, a log-off, a crash). Where a
-    // file system can't mark it, it is removed as before, by name, unless the process is ended.
+    // file system can't mark it, a failed write or move removes it by name (below); a process
+    // ended before that leaves it.
     bool marked = delete_on_close(file.get(), true);
     // On disk before it takes the old file's place, so a crash can't leave a short file.
     FileStatus result = write_all(file.get(), bytes) && FlushFileBuffers(file.get())
@@ -261,8 +263,11 @@ FileStatus create_file(std::wstring_view path, std::span<const std::byte> bytes)
             RemoveDirectoryW(folder->c_str());
         }
     };
-    const std::size_t first = target.find(L'\\', target.starts_with(L"\\\\?\\") ? 7 : 3);
-    for (std::size_t i = first; i != std::wstring::npos; i = target.find(L'\\', i + 1)) {
+    // Below the drive or the share, which exist or can't be made.
+    const std::size_t root = detail::path_root_size(target);
+    if (root == 0) return FileStatus::Failed;
+    for (std::size_t i = target.find(L'\\', root); i != std::wstring::npos;
+         i = target.find(L'\\', i + 1)) {
         const std::wstring folder = target.substr(0, i);
         if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
         if (!CreateDirectoryW(folder.c_str(), nullptr)) {

@@ -111,10 +111,11 @@ FileStatus read_file(std::wstring_view path, std::string& bytes, std::size_t lim
 // read-only file is left so (ReadOnly).
 FileStatus replace_file(std::wstring_view path, std::span<const std::byte> bytes);
 
-// Makes a file that does not exist yet, and the folders on its way that are missing, holding
-// the bytes whole or not at all: they go to a file of a new name beside it, which then takes the
-// file's name. Anything but Done leaves no file or folder that this call made; Failed when a
-// file of that name appeared meanwhile (it is left as it is).
+// Makes a file that does not exist yet (a full path, on a drive or a share), and the folders on
+// its way that are missing, holding the bytes whole or not at all: they go to a file of a new
+// name beside it, which then takes the file's name. Anything but Done leaves no file or folder
+// that this call made; Failed when a file of that name appeared meanwhile (it is left as it is),
+// and for a path relative to the current folder.
 FileStatus create_file(std::wstring_view path, std::span<const std::byte> bytes);
 
 // The fixed disks, "A:" to "Z:" in letter order.

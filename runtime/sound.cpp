@@ -1,6 +1,8 @@
 // play_sound: each call streams its own copy of a wave sound to the default output device from a
-// thread of its own. The GUI thread only makes that thread: the sound is copied, the device opened
-// and fed there, so the GUI thread never waits for the device nor while a sound plays.
+// thread of its own. On the GUI thread the call copies a sound that is not one of the exe's
+// resources (its bytes may change once the call returns) and makes the thread; the thread copies
+// an embedded sound, opens the device and feeds it, so the GUI thread never waits for the device
+// nor while a sound plays.
 #include <windows.h>
 // mmsystem.h needs windows.h first.
 #include <mmsystem.h>

@@ -71,33 +71,33 @@ mkdir -p "$library/steamapps"
 RUN_BOUND=450
 RUN_TRIES=2
 LIST_BEFORE=10
-# A filter given from outside (GTEST_FILTER=Group.Case, globs allowed in either part, several
-# joined by ":" and "-" before those left out, as GoogleTest reads it) narrows each group's run to
-# the cases it names, so that one case can be run alone: a group none of whose cases it names is
-# not started. A pattern without a group ("*Copy*") narrows every group when it begins with "*",
-# and otherwise names the groups it matches whole.
+# A filter given from outside (GTEST_FILTER, in GoogleTest's grammar) narrows each group's run
+# to the cases it names, so that one case can be run alone: a group none of whose cases it names
+# is not started. Which cases it names, the test program itself says (--gtest_list_tests), in a
+# prefix copy of its own: "Group." lines, each followed by its cases' names indented.
 outside=${GTEST_FILTER:-}
+declare -A named=()
+if [ -n "$outside" ]; then
+    listing=$("$repo/tools/wine/with-prefix" "${common[@]}" -- timeout 120 wine 'W:\e2e_patch.exe' \
+        --gtest_list_tests --gtest_filter="$outside" | tr -d '\r') || {
+        echo "patch_drives.sh: the test program did not list the cases that $outside names"
+        exit 1
+    }
+    group=
+    while IFS= read -r line; do
+        case $line in
+        "  "*) [ -z "$group" ] || named[$group]+="${named[$group]:+:}$group.${line#  }" ;;
+        *.) group=${line%.} ;;
+        *) group= ;;
+        esac
+    done <<<"$listing"
+fi
 narrowed() { # group: prints the filter for its run, or nothing when the outside filter names none
-    local group=$1 positive negative p kept=()
-    [ -n "$outside" ] || { echo "$group.*"; return; }
-    positive=${outside%%-*}
-    negative=
-    [[ $outside == *-* ]] && negative=${outside#*-}
-    [ -n "$positive" ] || positive='*'
-    local patterns IFS=:
-    read -ra patterns <<<"$positive"
-    for p in "${patterns[@]}"; do
-        if [[ $p == *.* ]]; then
-            # shellcheck disable=SC2053 # the group part is a pattern
-            [[ $group == ${p%%.*} ]] && kept+=("$group.${p#*.}")
-        elif [[ $p == \** ]]; then
-            kept+=("$group.$p")
-        elif [[ $group == $p ]]; then
-            kept+=("$group.*")
-        fi
-    done
-    [ ${#kept[@]} -gt 0 ] || return 0
-    echo "${kept[*]}${negative:+-$negative}"
+    if [ -z "$outside" ]; then
+        echo "$1.*"
+    else
+        echo "${named[$1]:-}"
+    fi
 }
 run() { # group, with-prefix options...
     local filter try started ended said

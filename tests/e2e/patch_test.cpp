@@ -1376,6 +1376,38 @@ class StoreTest : public PatchTest {
             ERROR_SUCCESS);
         RegCloseKey(k);
     }
+    // Where a compatibility layer for a program can be: the player's, and the machine's in each
+    // view of the registry (Windows reads the 64-bit one; a 32-bit tool writes the 32-bit one).
+    struct LayerPlace {
+        const char* what;
+        HKEY root;
+        REGSAM view;
+    };
+    static inline const LayerPlace kLayerPlaces[] = {
+        {"the player's layer", HKEY_CURRENT_USER, KEY_WOW64_64KEY},
+        {"the machine's layer", HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY},
+        {"the machine's layer in the 32-bit view", HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY},
+    };
+    // The layers for the game's executable, as the Compatibility tab of its Properties writes
+    // them (the value named by the executable's full path); empty layers remove the value.
+    void set_layers(const LayerPlace& place, const std::wstring& layers) const {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(
+                      place.root,
+                      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers", 0,
+                      nullptr, 0, KEY_SET_VALUE | place.view, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring exe = game_ + L"gta-vc.exe";
+        if (layers.empty()) {
+            RegDeleteValueW(k, exe.c_str());
+        } else {
+            EXPECT_EQ(RegSetValueExW(k, exe.c_str(), 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(layers.c_str()),
+                                     static_cast<DWORD>((layers.size() + 1) * sizeof(wchar_t))),
+                      ERROR_SUCCESS);
+        }
+        RegCloseKey(k);
+    }
     void SetUp() override {
         PatchTest::SetUp();
         set_uac(1);
@@ -1385,6 +1417,7 @@ class StoreTest : public PatchTest {
         SetFileAttributesW((game_ + L"gta-vc.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW((game_ + L"gta-vc.exe").c_str());
         kLauncherFolder.remove();
+        for (const LayerPlace& place : kLayerPlaces) set_layers(place, L"");
     }
     // The game's executable: legacy_game.exe or manifested_game.exe, as built.
     void place_game(const wchar_t* built) {
@@ -1397,39 +1430,107 @@ class StoreTest : public PatchTest {
 
 class VirtualStore : public StoreTest {};
 
-// A copy with the plane's ids in the VirtualStore: with the legacy game it follows "变回坦克",
-// then "变为飞机", as the folder's file does; a game whose manifest asks a level reads the
-// folder's file, and its copy is left as it was.
-TEST_F(VirtualStore, CopyFollowsEveryClickWhereWindowsRedirectsTheGame) {
+// A copy with the plane's ids in the VirtualStore follows "变回坦克", then "变为飞机", as the
+// folder's file does, whichever file the game reads: the legacy game, which Windows redirects;
+// games it doesn't redirect (a manifest that asks a level, UAC off), which a copy made by an
+// earlier tool or a later start of Windows may still concern; and games where the trainer can't
+// tell (an executable it can't read, a mark where Windows may not look).
+TEST_F(VirtualStore, CopyFollowsEveryClickWhicheverFileTheGameReads) {
     struct Case {
         const char* what;
         const wchar_t* game;
         DWORD uac;
-        bool followed;
+        std::function<std::unique_ptr<Holder>()> then = nullptr;
     };
     const Case cases[] = {
-        {"the legacy game", L"legacy_game.exe", 1, true},
-        {"the game whose manifest asks asInvoker", L"manifested_game.exe", 1, false},
-        {"the legacy game, UAC off", L"legacy_game.exe", 0, false},
+        {"the legacy game", L"legacy_game.exe", 1},
+        {"the game whose manifest asks asInvoker", L"manifested_game.exe", 1},
+        {"the legacy game, UAC off", L"legacy_game.exe", 0},
+        {"an executable that is no PE image", L"legacy_game.exe", 1,
+         [this] {
+             write_file(game_ + L"gta-vc.exe", "MZ");
+             return nullptr;
+         }},
+        {"an executable that another program holds", L"legacy_game.exe", 1,
+         [this] { return hold(L"alone", game_ + L"gta-vc.exe"); }},
+        {"an executable larger than any game", L"legacy_game.exe", 1,
+         [this] {
+             HANDLE f = CreateFileW((game_ + L"gta-vc.exe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+             EXPECT_NE(f, INVALID_HANDLE_VALUE);
+             LARGE_INTEGER size{.QuadPart = 65 << 20};
+             EXPECT_TRUE(SetFilePointerEx(f, size, nullptr, FILE_BEGIN) && SetEndOfFile(f));
+             CloseHandle(f);
+             return nullptr;
+         }},
+        {"the legacy game, RUNASADMIN in the machine's 32-bit view", L"legacy_game.exe", 1,
+         [this] {
+             set_layers(kLayerPlaces[2], L"~ RUNASADMIN");
+             return nullptr;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clean();
         set_uac(c.uac);
         place_game(c.game);
+        const auto holder = c.then ? c.then() : nullptr;
         write_file(ide_, plane());
         write_file(copy_, plane());
         const std::wstring exe = game_ + L"gta-vc.exe";
 
         EXPECT_TEXT_EQ(run(kTankButton, exe), kTankText);
         EXPECT_TRUE(same_bytes(read_file(ide_), tank())) << "the folder's file";
-        EXPECT_TRUE(same_bytes(read_file(copy_), c.followed ? tank() : plane()))
-            << "the VirtualStore copy after 变回坦克";
+        EXPECT_TRUE(same_bytes(read_file(copy_), tank())) << "the VirtualStore copy after 变回坦克";
 
         EXPECT_TEXT_EQ(run(kPlaneButton, exe), kPlaneText);
         EXPECT_TRUE(same_bytes(read_file(ide_), plane())) << "the folder's file";
         EXPECT_TRUE(same_bytes(read_file(copy_), plane()))
             << "the VirtualStore copy after 变为飞机";
+        EXPECT_TEXT_EQ(listing(store_ + game_.substr(2) + L"data\\"),
+                       std::vector<std::wstring>{L"default.ide"})
+            << "something was left beside the copy";
+    }
+}
+
+// A copy that another program holds can't follow. The folder's file takes the plane all the
+// same; the copy's failure is named where the game reads the copy, or may read it (an
+// executable the trainer can't read, a "Run as administrator" mark where Windows does not look),
+// and not where it surely reads the folder's file (a manifest that asks a level, the mark where
+// Windows reads it).
+TEST_F(VirtualStore, HeldCopyIsNamedWhereTheGameMayReadIt) {
+    // On a 32-bit system (the x86 exe's prefix) the registry has one view, which Windows reads.
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    const bool two_views = sizeof(void*) == 8 || wow64;
+    struct Case {
+        const char* what;
+        const wchar_t* game;
+        const LayerPlace* layer;
+        bool named;
+    };
+    const Case cases[] = {
+        {"the legacy game", L"legacy_game.exe", nullptr, true},
+        {"the game whose manifest asks asInvoker", L"manifested_game.exe", nullptr, false},
+        {"an executable that is no PE image", nullptr, nullptr, true},
+        {"the legacy game, RUNASADMIN: the player's", L"legacy_game.exe", &kLayerPlaces[0], false},
+        {"the legacy game, RUNASADMIN: the machine's", L"legacy_game.exe", &kLayerPlaces[1], false},
+        {"the legacy game, RUNASADMIN: the machine's in the 32-bit view", L"legacy_game.exe",
+         &kLayerPlaces[2], two_views},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        place_game(c.game ? c.game : L"legacy_game.exe");
+        if (!c.game) write_file(game_ + L"gta-vc.exe", "MZ");
+        if (c.layer) set_layers(*c.layer, L"~ RUNASADMIN");
+        write_file(ide_, tank());
+        write_file(copy_, tank());
+        const auto holder = hold(L"alone", copy_);
+
+        EXPECT_TEXT_EQ(run(kPlaneButton, game_ + L"gta-vc.exe"),
+                       c.named ? in_use_text(copy_) : kPlaneText);
+        EXPECT_TRUE(same_bytes(read_file(ide_), plane())) << "the folder's file";
         EXPECT_TEXT_EQ(listing(store_ + game_.substr(2) + L"data\\"),
                        std::vector<std::wstring>{L"default.ide"})
             << "something was left beside the copy";
@@ -1464,6 +1565,21 @@ TEST_F(GuardedStore, LegacyGameIsPatchedThroughANewCopy) {
                    std::vector<std::wstring>{L"default.ide"})
         << "something was left beside the copy";
     EXPECT_TRUE(same_tree(snapshot(game_ + L"data\\"), folder_)) << "the folder's file";
+}
+
+// The legacy game marked "Run as administrator" reads the folder's file, or may read it where
+// the mark lies where Windows does not look: wherever the mark is, the administrator's advice,
+// and no copy.
+TEST_F(GuardedStore, RunAsAdminMarkGetsTheAdministratorsAdvice) {
+    for (const LayerPlace& place : kLayerPlaces) {
+        SCOPED_TRACE(place.what);
+        clean();
+        place_game(L"legacy_game.exe");
+        set_layers(place, L"~ RUNASADMIN");
+        EXPECT_TEXT_EQ(run(kPlaneButton, game_ + L"gta-vc.exe"), denied_text(ide_));
+        EXPECT_FALSE(exists(store_)) << "a VirtualStore copy was made";
+        EXPECT_TRUE(same_tree(snapshot(game_ + L"data\\"), folder_)) << "the folder's file";
+    }
 }
 
 // A game whose manifest asks a level reads the folder's file: the administrator's advice, as

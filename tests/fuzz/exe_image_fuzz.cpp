@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "patcher/exe_image.h"
 #include "patcher/virtual_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
