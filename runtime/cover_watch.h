@@ -17,7 +17,7 @@ namespace rt::detail {
 // minimised, restored, cloaked or made foreground, the covering windows moved, a covering
 // window's thread ended), the main window asks when it is activated, deactivated or moved, a
 // playing picture asks once a second on its frame's timer, and while the window is covered a
-// slow timer asks every 1.5 s. Wine 8 raises none of those events for another program's windows
+// slow timer asks every 2 s. Wine 8 raises none of those events for another program's windows
 // but their creation, so there the looks of the playing picture find a cover that comes while
 // another program is active, and the slow timer finds one that is minimised, hidden or moved
 // aside; where the events come (Windows), they decide at once. Each ask reaches the main window
@@ -44,9 +44,10 @@ class CoverWatch {
   private:
     // How often a playing picture looks, on the frames it shows anyway, and how often the covered
     // window looks, on a timer of its own: a cover that comes or goes unannounced is seen within
-    // 2 s, a frame's paint included, at two wake-ups in three seconds while covered.
+    // 2 s. Under Wine 8 each firing of that timer wakes the GUI thread one to three times (its
+    // Linux thread's context switches, measured: 0.5 to 1.6 a second while covered).
     static constexpr ULONGLONG kPlayingLookMs = 1000;
-    static constexpr UINT kCoveredLookMs = 1500;
+    static constexpr UINT kCoveredLookMs = 2000;
 
     // A thread whose windows cover part of the main window, and the wait for its end. The wait
     // is let go before the thread's handle is closed.

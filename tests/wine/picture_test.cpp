@@ -34,7 +34,7 @@ void run_tests_when_shown();
 // exe) decoding takes seconds.
 constexpr DWORD kPlayLimitMs = sizeof(void*) == 4 ? 60000 : 10000;
 // How long a change of what covers the window may take to be seen where no event tells of it:
-// the window looks every 1.5 s while covered and every second while it plays; the rest is slack
+// the window looks every 2 s while covered and every second while it plays; the rest is slack
 // for a loaded machine, and for qemu.
 constexpr DWORD kCoverLimitMs = sizeof(void*) == 4 ? 15000 : 5000;
 
