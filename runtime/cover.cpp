@@ -48,8 +48,10 @@ Cover cover_of(ScreenRect main, std::span<const FrontWindow> in_front) {
     Cover cover;
     if (main.empty()) return cover;
     std::vector<ScreenRect> left{main}, next;
-    for (const FrontWindow& w : in_front) {
+    for (std::size_t i = 0; i < in_front.size(); ++i) {
+        const FrontWindow& w = in_front[i];
         if (!hides_behind(w) || !overlap(w.rect, main)) continue;
+        cover.windows.push_back(i);
         add_once(cover.processes, w.process);
         add_once(cover.threads, w.thread);
         next.clear();

@@ -35,11 +35,12 @@ struct FrontWindow {
 // through, and neither counts, so that a box that can be seen plays.
 bool hides_behind(const FrontWindow& w);
 
-// What covers the main window: whether the windows in front leave nothing of it, and the
-// processes and threads of those that hide a part of it (in z-order, each once), up to the one
-// that covered the last of it.
+// What covers the main window: whether the windows in front leave nothing of it, and of those
+// that hide a part of it, up to the one that covered the last of it, their places in the list
+// given and their processes and threads (in z-order, each once).
 struct Cover {
     bool whole = false;
+    std::vector<std::size_t> windows;
     std::vector<std::uint32_t> processes;
     std::vector<std::uint32_t> threads;
 };

@@ -52,15 +52,30 @@ FrontWindow front_window(HWND hwnd) {
     return w;
 }
 
-// The windows in front of the main window, nearest first.
-std::vector<FrontWindow> windows_in_front(HWND main) {
-    std::vector<FrontWindow> in_front;
+// The windows in front of the main window, nearest first, and what the system tells of each.
+struct InFront {
+    std::vector<HWND> windows;
+    std::vector<FrontWindow> facts;
+};
+InFront windows_in_front(HWND main) {
+    InFront in_front;
     int n = 0;
     for (HWND h = GetWindow(main, GW_HWNDPREV); h && n < kMostWindowsInFront;
          h = GetWindow(h, GW_HWNDPREV), ++n) {
-        in_front.push_back(front_window(h));
+        in_front.windows.push_back(h);
+        in_front.facts.push_back(front_window(h));
     }
     return in_front;
+}
+
+// Whether a window that covered part of the main window stands as it did: shown, not minimised,
+// in its place. Two questions to the system, where a whole look asks several of every window in
+// front.
+bool stands_as_it_did(HWND hwnd, const ScreenRect& was) {
+    const auto style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    RECT r;
+    return (style & WS_VISIBLE) && !(style & WS_MINIMIZE) && GetWindowRect(hwnd, &r) &&
+           screen_rect(r) == was;
 }
 
 }  // namespace
@@ -76,10 +91,31 @@ void CoverWatch::update(bool wanted) {
     const HWND main = state().main;
     RECT r;
     Cover cover;
-    if (main && GetWindowRect(main, &r)) cover = cover_of(screen_rect(r), windows_in_front(main));
+    covering_.clear();
+    if (main && GetWindowRect(main, &r)) {
+        const InFront in_front = windows_in_front(main);
+        cover = cover_of(screen_rect(r), in_front.facts);
+        if (cover.whole) {
+            for (const std::size_t i : cover.windows) {
+                covering_.emplace_back(in_front.windows[i], in_front.facts[i].rect);
+            }
+        }
+    }
     covered_ = cover.whole;
     follow(cover);
     set_covered_timer(covered_);
+}
+
+// While the windows that cover the main window stand as they did, it stays covered: a window
+// that comes in front can't uncover it, and the main window's own moves and activation ask for a
+// whole look. Only a change of theirs needs one.
+void CoverWatch::look_again_if_moved() {
+    for (const auto& [hwnd, rect] : covering_) {
+        if (!stands_as_it_did(hwnd, rect)) {
+            pictures_screen_changed();
+            return;
+        }
+    }
 }
 
 void CoverWatch::ask() {
@@ -109,6 +145,7 @@ void CoverWatch::stop() {
     hooks_.clear();
     follow({});
     set_covered_timer(false);
+    covering_.clear();
     watching_ = false;
     covered_ = false;
 }
@@ -162,8 +199,9 @@ void CALLBACK CoverWatch::on_thread_end(void* watch, BOOLEAN) {
     static_cast<CoverWatch*>(watch)->ask();
 }
 
+// On the GUI thread, in the main window's WM_TIMER.
 void CALLBACK CoverWatch::on_covered_timer(HWND, UINT, UINT_PTR, DWORD) {
-    cover_may_have_changed();
+    covered_timer_fired();
 }
 
 }  // namespace rt::detail

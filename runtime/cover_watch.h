@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "runtime/cover.h"
@@ -17,7 +18,8 @@ namespace rt::detail {
 // minimised, restored, cloaked or made foreground, the covering windows moved, a covering
 // window's thread ended), the main window asks when it is activated, deactivated or moved, a
 // playing picture asks once a second on its frame's timer, and while the window is covered a
-// slow timer asks every 2 s. Wine 8 raises none of those events for another program's windows
+// slow timer checks every 2 s that the windows covering it stand as they did, and looks where
+// one does not. Wine 8 raises none of those events for another program's windows
 // but their creation, so there the looks of the playing picture find a cover that comes while
 // another program is active, and the slow timer finds one that is minimised, hidden or moved
 // aside; where the events come (Windows), they decide at once. Each ask reaches the main window
@@ -40,6 +42,10 @@ class CoverWatch {
     // Asks the main window to look again, by a message; asks before it has looked make one.
     // Any thread may ask.
     void ask();
+
+    // The covered window's timer fired: it looks again where a window that covered it has
+    // changed.
+    void look_again_if_moved();
 
   private:
     // How often a playing picture looks, on the frames it shows anyway, and how often the covered
@@ -75,6 +81,8 @@ class CoverWatch {
     std::vector<WinEventHook> hooks_;
     std::vector<Moves> moves_;
     std::vector<ThreadEnd> ends_;
+    // The windows that cover the main window whole, and where each stood, while it is covered.
+    std::vector<std::pair<HWND, ScreenRect>> covering_;
     bool watching_ = false;
     bool covered_ = false;
     bool timer_on_ = false;

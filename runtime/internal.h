@@ -278,6 +278,8 @@ void pictures_screen_changed();
 // Asks the cover watch to look again at what covers the main window: the window's activation
 // changed, a window of another program changed. It answers by a message, once for a burst.
 void cover_may_have_changed();
+// The cover watch's timer, which runs while the main window is covered, fired.
+void covered_timer_fired();
 // How far the box's animations have gone, in frames, counted by the frames' places in the film:
 // a frame that the clock skipped counts, and so does the first frame of each picture loaded.
 unsigned picture_frames_passed(HWND box);

@@ -356,6 +356,10 @@ void cover_may_have_changed() {
     if (state().pictures) state().pictures->cover.ask();
 }
 
+void covered_timer_fired() {
+    if (state().pictures) state().pictures->cover.look_again_if_moved();
+}
+
 void stop_picture(HWND box) {
     if (!state().pictures) return;
     state().pictures->players.erase(box);

@@ -107,6 +107,7 @@ TEST(Cover, NamesWhoseWindowsHideAPartOfIt) {
     };
     const auto cover = cover_of(kMain, in_front);
     EXPECT_TRUE(cover.whole);
+    EXPECT_EQ(cover.windows, (std::vector<std::size_t>{0, 3, 4}));
     EXPECT_EQ(cover.processes, (std::vector<std::uint32_t>{3, 6}));
     EXPECT_EQ(cover.threads, (std::vector<std::uint32_t>{30, 31, 60}));
 }
