@@ -109,7 +109,7 @@ void CoverWatch::update(bool wanted) {
 // While the windows that cover the main window stand as they did, it stays covered: a window
 // that comes in front can't uncover it, and the main window's own moves and activation ask for a
 // whole look. Only a change of theirs needs one.
-void CoverWatch::look_again_if_moved() {
+void CoverWatch::look_again_if_cover_changed() {
     for (const auto& [hwnd, rect] : covering_) {
         if (!stands_as_it_did(hwnd, rect)) {
             pictures_screen_changed();

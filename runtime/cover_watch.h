@@ -45,7 +45,7 @@ class CoverWatch {
 
     // The covered window's timer fired: it looks again where a window that covered it has
     // changed.
-    void look_again_if_moved();
+    void look_again_if_cover_changed();
 
   private:
     // How often a playing picture looks, on the frames it shows anyway, and how often the covered

@@ -357,7 +357,7 @@ void cover_may_have_changed() {
 }
 
 void covered_timer_fired() {
-    if (state().pictures) state().pictures->cover.look_again_if_moved();
+    if (state().pictures) state().pictures->cover.look_again_if_cover_changed();
 }
 
 void stop_picture(HWND box) {
