@@ -50,8 +50,9 @@ class CoverWatch {
   private:
     // How often a playing picture looks, on the frames it shows anyway, and how often the covered
     // window checks on the windows covering it, on a timer of its own: a cover that comes or goes
-    // unannounced is seen within 2 s. Under Wine 8 each firing of that timer wakes the GUI thread one to three times (its
-    // Linux thread's context switches: 0.5 to 0.8 a second for a timer that does nothing).
+    // unannounced is seen within 2 s. Under Wine 8 each firing of that timer wakes the GUI thread
+    // one to three times (its Linux thread's context switches: 0.5 to 0.8 a second for a timer that
+    // does nothing).
     static constexpr ULONGLONG kPlayingLookMs = 1000;
     static constexpr UINT kCoveredLookMs = 2000;
 
