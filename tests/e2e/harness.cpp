@@ -15,15 +15,13 @@
 #include <sstream>
 #include <thread>
 
+#include "own_folder.h"
 #include "typed_key.h"
 
 namespace e2e {
 
 std::wstring build_dir() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
+    return own_folder();
 }
 
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "own_folder.h"
+
 namespace cover_game {
 
 inline constexpr UINT kShowFull = WM_APP + 1;
@@ -14,14 +16,6 @@ inline constexpr UINT kMinimiseFull = WM_APP + 3;
 inline constexpr UINT kHideFull = WM_APP + 4;
 inline constexpr UINT kMoveFull = WM_APP + 5;
 inline constexpr UINT kShowOverlay = WM_APP + 6;
-
-// The folder of the running program, with its final separator: cover_game.exe is built there.
-inline std::wstring own_folder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path, n);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
 
 // cover_game.exe, started with a name of its own, for as long as the object lives.
 class Game {

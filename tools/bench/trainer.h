@@ -10,6 +10,8 @@
 #include <cwchar>
 #include <string>
 
+#include "own_folder.h"
+
 namespace bench {
 
 inline constexpr wchar_t kTrainerTitle[] = L"Kestad 侠盗车手罪恶都市外挂";
@@ -43,10 +45,7 @@ inline HWND trainer_window(DWORD pid) {
 // The folder of this program's exe, with a trailing backslash: the trainer and the sound
 // captures are beside it.
 inline std::wstring own_dir() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring p(self);
-    return p.substr(0, p.find_last_of(L'\\') + 1);
+    return own_folder();
 }
 
 struct Trainer {
